@@ -1,0 +1,233 @@
+#include "app/picture_area.h"
+
+#include "services/image_picker.h"
+#include "toolkit/card.h"
+#include "toolkit/icons.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/theme.h"
+
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+constexpr double kRadius = 25;
+enum Glyph { None = -1, AddAPhoto, BrokenImage };
+} // namespace
+
+PictureArea::PictureArea(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_spinner(new QVariantAnimation(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(placeholderText());
+    setAccessibleDescription(tr("Abre el selector de imágenes; también acepta soltar una imagen"));
+    setToolTip(tr("Elegir una imagen (o soltarla aquí)"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_spinner->setStartValue(0.0);
+    m_spinner->setEndValue(360.0);
+    m_spinner->setDuration(900);
+    m_spinner->setLoopCount(-1);
+    connect(m_spinner, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+
+    // A window that grows past the decoded picture gets a sharper one, once it settles.
+    m_reload.setSingleShot(true);
+    m_reload.setInterval(150);
+    connect(&m_reload, &QTimer::timeout, this, &PictureArea::load);
+}
+
+QString PictureArea::placeholderText() {
+    return tr("Agregar Imagen");
+}
+QString PictureArea::brokenText() {
+    return tr("No se puede mostrar esta imagen");
+}
+QString PictureArea::loadingText() {
+    return tr("Cargando imagen…");
+}
+
+void PictureArea::setPicture(const QString& path) {
+    m_path = path;
+    m_image = QImage();
+    m_state = State::Loading;
+    setAccessibleName(tr("Imagen del producto: %1").arg(QFileInfo(path).fileName()));
+    load();
+}
+
+void PictureArea::setPlaceholderMetrics(double iconSize, double gap, const QFont& font) {
+    m_iconSize = iconSize;
+    m_gap = gap;
+    m_textFont = font;
+    update();
+}
+
+void PictureArea::load() {
+    if (m_path.isEmpty())
+        return;
+    const quint64 generation = ++m_generation;
+    if (m_state != State::Shown) {
+        m_state = State::Loading;
+        m_spinner->start();
+    }
+    update();
+    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
+    ImageLoader::instance().loadFile(m_path, {box, DecodeTarget::Fit::Contain}, this,
+                                     [this, generation](const DecodeResult& result) {
+                                         if (generation != m_generation)
+                                             return; // a later choice has taken over
+                                         m_spinner->stop();
+                                         if (result.ok()) {
+                                             m_image = result.image;
+                                             m_state = State::Shown;
+                                         } else {
+                                             m_image = QImage();
+                                             m_state = State::Broken;
+                                         }
+                                         update();
+                                     });
+}
+
+void PictureArea::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (m_state == State::Shown && !m_image.isNull()) {
+        const QSizeF box = QSizeF(size()) * devicePixelRatioF();
+        const bool tooSmall =
+            m_image.width() < box.width() * 0.95 && m_image.height() < box.height() * 0.95;
+        if (tooSmall)
+            m_reload.start();
+    }
+}
+
+void PictureArea::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+QString PictureArea::droppableFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    return ImagePicker::hasImageExtension(path) ? path : QString();
+}
+
+void PictureArea::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppableFile(event->mimeData()).isEmpty()) {
+        event->ignore(); // the platform shows its no-drop cursor
+        return;
+    }
+    event->acceptProposedAction();
+    m_dragOver = true;
+    update();
+}
+
+void PictureArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (droppableFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void PictureArea::dropEvent(QDropEvent* event) {
+    m_dragOver = false;
+    const QString path = droppableFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        update();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT fileDropped(path);
+}
+
+void PictureArea::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void PictureArea::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    m_dragOver = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void PictureArea::paintMessage(QPainter& painter, int glyph, const QString& text) const {
+    const QFontMetricsF metrics(m_textFont);
+    const double iconSide = glyph == None ? 0 : m_iconSize;
+    const double gap = glyph == None ? 0 : m_gap;
+    const double total = iconSide + gap + metrics.height();
+    double y = (height() - total) / 2.0;
+    if (glyph != None) {
+        const QRectF icon((width() - iconSide) / 2.0, y, iconSide, iconSide);
+        Icons::paint(painter,
+                     glyph == AddAPhoto ? Icons::Glyph::AddAPhoto : Icons::Glyph::BrokenImage, icon,
+                     Theme::mutedText);
+        y += iconSide + gap;
+    }
+    painter.setFont(m_textFont);
+    painter.setPen(Theme::mutedText);
+    painter.drawText(QRectF(8, y, width() - 16, metrics.height()), Qt::AlignCenter,
+                     metrics.elidedText(text, Qt::ElideRight, width() - 16));
+}
+
+void PictureArea::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, kRadius, kRadius);
+    QColor fill = Theme::tint;
+    if (isDown())
+        fill = fill.darker(110);
+    else if (m_hovered || m_dragOver)
+        fill = fill.darker(104);
+    painter.fillPath(shape, fill);
+
+    switch (m_state) {
+    case State::Empty:
+        paintMessage(painter, AddAPhoto, placeholderText());
+        break;
+    case State::Shown:
+        paintPhoto(painter, box, m_image, PhotoState::Ready, &shape, false);
+        break;
+    case State::Broken:
+        paintMessage(painter, BrokenImage, brokenText());
+        break;
+    case State::Loading: {
+        const double side = std::min(m_iconSize, height() / 3.0);
+        const QRectF ring((width() - side) / 2.0, (height() - side) / 2.0 - m_gap, side, side);
+        painter.setPen(
+            QPen(Theme::mutedText, std::max(2.0, side / 10), Qt::SolidLine, Qt::RoundCap));
+        const int start = int(-m_spinner->currentValue().toDouble() * 16);
+        painter.drawArc(ring, start, 270 * 16);
+        painter.setFont(m_textFont);
+        painter.setPen(Theme::mutedText);
+        painter.drawText(
+            QRectF(0, ring.bottom() + m_gap, width(), QFontMetricsF(m_textFont).height()),
+            Qt::AlignCenter, loadingText());
+        break;
+    }
+    }
+
+    const bool focused = hasFocus();
+    painter.setPen(
+        QPen(m_dragOver || focused ? Theme::focus : Theme::dark, m_dragOver || focused ? 2 : 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "toolkit/card.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QMarginsF>
+#include <QSet>
+#include <QUrl>
+
+// Where the cells of a fixed-column grid lie.
+struct GridGeometry {
+    int columns = 3;
+    double gapAcross = 0;
+    double gapDown = 0;
+    double cellAspect = 1; // width / height
+    QMarginsF insets;
+
+    double cellWidth(double width) const;
+    double cellHeight(double width) const { return cellWidth(width) / cellAspect; }
+    int rowCount(int items) const { return (items + columns - 1) / columns; }
+    double contentHeight(double width, int items) const;
+    // The cell of item in a grid of width, with the content's top at 0.
+    QRectF cellRect(double width, int item) const;
+};
+
+// Paints one card per model row: the title, subtitle and detail roles of EntryListModel,
+// and the photograph at the image-address role, asked of the image loader at the size the
+// card shows it. Remembers, for its own lifetime, which photographs failed.
+class CardDelegate : public QAbstractItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardDelegate)
+
+public:
+    explicit CardDelegate(QObject* parent = nullptr);
+
+    void setStyle(const CardStyle& style) { m_style = style; }
+    const CardStyle& style() const { return m_style; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Asks for the photograph of index shown in rect without painting it.
+    void prefetch(const QModelIndex& index, const QRectF& rect, double pixelRatio) const;
+    PhotoState photoState(const QUrl& url) const;
+
+Q_SIGNALS:
+    void photoChanged(const QUrl& url);
+
+private:
+    QImage photo(const QModelIndex& index, const QRectF& rect, double pixelRatio,
+                 PhotoState* state) const;
+
+    CardStyle m_style;
+    QSet<QUrl> m_failed;
+};
+
+// A grid of cards with a fixed number of columns over a list model. It paints only the cells
+// in view, so its cost follows the window, not the list. In ShrinkWrap mode it is as tall as
+// all its rows, does not scroll, and passes wheel and drag on to the page that holds it.
+class CardGridView : public QAbstractItemView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardGridView)
+
+public:
+    enum class Mode { Scrolling, ShrinkWrap };
+
+    explicit CardGridView(Mode mode, QWidget* parent = nullptr);
+
+    void setGridGeometry(const GridGeometry& geometry);
+    const GridGeometry& gridGeometry() const { return m_geometry; }
+    void setCardStyle(const CardStyle& style);
+    CardDelegate* cardDelegate() const { return m_delegate; }
+    Mode mode() const { return m_mode; }
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    bool hasHeightForWidth() const override { return m_mode == Mode::ShrinkWrap; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // A card was clicked, or Enter/Space pressed on the current card.
+    void cardActivated(const QModelIndex& index);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    double contentWidth() const;
+    void repaintPhoto(const QUrl& url);
+    void prefetchAll();
+    class QAbstractScrollArea* enclosingScrollArea() const;
+
+    Mode m_mode;
+    GridGeometry m_geometry;
+    CardDelegate* m_delegate = nullptr;
+    QPersistentModelIndex m_hovered;
+    QPersistentModelIndex m_pressed;
+    int m_dragStartY = 0;
+    int m_dragStartValue = 0;
+    bool m_dragging = false;
+};

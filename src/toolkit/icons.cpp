@@ -1,0 +1,77 @@
+#include "toolkit/icons.h"
+
+#include "material_icons_codepoints.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace {
+QString fontFamily() {
+    static const QString family = [] {
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            qWarning("Material Icons font could not be loaded; icons will be blank");
+        return families.value(0);
+    }();
+    return family;
+}
+
+char32_t codepoint(Icons::Glyph glyph) {
+    switch (glyph) {
+    case Icons::Glyph::Storefront:
+        return MaterialIcons::storefront;
+    case Icons::Glyph::AddAPhoto:
+        return MaterialIcons::add_a_photo;
+    case Icons::Glyph::AttachMoney:
+        return MaterialIcons::attach_money;
+    case Icons::Glyph::ArrowBack:
+        return MaterialIcons::arrow_back;
+    case Icons::Glyph::BrokenImage:
+        return MaterialIcons::broken_image;
+    }
+    Q_UNREACHABLE();
+}
+} // namespace
+
+void Icons::paint(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color) {
+    QFont font(fontFamily());
+    font.setPixelSize(qMax(1, qRound(qMin(rect.width(), rect.height()))));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    const char32_t point = codepoint(glyph);
+    painter.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&point, 1));
+    painter.restore();
+}
+
+QPixmap Icons::pixmap(Glyph glyph, double logicalSize, double pixelRatio, const QColor& color) {
+    const int side = qMax(1, qRound(logicalSize * pixelRatio));
+    QPixmap pixmap(side, side);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paint(painter, glyph, QRectF(0, 0, side / pixelRatio, side / pixelRatio), color);
+    return pixmap;
+}
+
+QIcon Icons::appIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap base(size, size);
+        base.fill(Qt::transparent);
+        QPainter painter(&base);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x21, 0x21, 0x21));
+        painter.drawRoundedRect(QRectF(0, 0, size, size), size * 0.22, size * 0.22);
+        paint(painter, Glyph::Storefront,
+              QRectF(size * 0.16, size * 0.16, size * 0.68, size * 0.68), Qt::white);
+        painter.end();
+        icon.addPixmap(base);
+    }
+    return icon;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "toolkit/image_decoder.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+
+// The app's one network manager: HTTPS requests with certificate checks left on, a transfer
+// timeout, a few redirects at most and never to a less safe scheme.
+class ImageNetworkAccess : public QNetworkAccessManager {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ImageNetworkAccess)
+
+public:
+    explicit ImageNetworkAccess(QObject* parent = nullptr);
+
+    int maxRedirects = 3;
+    int transferTimeoutMs = 15000;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
+                                 QIODevice* outgoingData) override;
+};
+
+// Loads pictures for every screen: photographs by HTTPS address, and local files. Downloads
+// are shared between callers and kept (encoded and decoded) in caches sized in bytes;
+// decoding runs on a thread pool, at the size the caller shows the picture at.
+class ImageLoader : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ImageLoader)
+
+public:
+    struct Limits {
+        qint64 maxBodyBytes = 24 * 1024 * 1024;
+        int totalTimeoutMs = 60000; // a body that trickles in still ends
+        qint64 encodedCacheBytes = 48 * 1024 * 1024;
+        qint64 decodedCacheBytes = 128 * 1024 * 1024;
+        DecodeLimits decode;
+    };
+
+    static ImageLoader& instance();
+
+    // The best picture held for url right now, possibly smaller than target or null; when it
+    // does not yet serve target, a download or decode is started (or joined), and
+    // imageReady or imageFailed follows. Anything but an https address fails at once,
+    // without a request.
+    QImage image(const QUrl& url, const DecodeTarget& target);
+    bool isLoading(const QUrl& url) const;
+    bool isIdle() const { return m_pending.isEmpty() && m_fileJobs.isEmpty(); }
+
+    using FileCallback = std::function<void(const DecodeResult&)>;
+    // Reads and decodes a local file off the UI thread; done runs on the UI thread, unless
+    // context is destroyed first.
+    void loadFile(const QString& path, const DecodeTarget& target, QObject* context,
+                  FileCallback done);
+
+    // Replaces the network manager (for tests that serve the app's addresses locally).
+    void setNetworkAccess(ImageNetworkAccess* access);
+    ImageNetworkAccess* networkAccess() const { return m_network; }
+    void setLimits(const Limits& limits);
+    const Limits& limits() const { return m_limits; }
+    void clearCache();
+    void waitForIdle(); // for tests and benchmarks: lets every decode finish
+
+Q_SIGNALS:
+    void imageReady(const QUrl& url);
+    void imageFailed(const QUrl& url, const QString& reason);
+
+private:
+    struct Decoded {
+        QImage image;
+        QSize sourceSize;
+    };
+    struct Pending {
+        QList<DecodeTarget> targets;
+        QPointer<QNetworkReply> reply;
+        QByteArray body;
+        bool decoding = false;
+    };
+    struct FileJob {
+        QPointer<QObject> context;
+        FileCallback done;
+    };
+
+    explicit ImageLoader(QObject* parent);
+    ~ImageLoader() override;
+
+    static bool serves(const Decoded& decoded, const DecodeTarget& target);
+    void startDownload(const QString& key, const QUrl& url);
+    void onReadyRead(const QString& key);
+    void onFinished(const QString& key);
+    void startDecode(const QString& key, const QByteArray& bytes);
+    void onDecoded(const QString& key, const DecodeResult& result);
+    void fail(const QString& key, const QString& reason);
+
+    ImageNetworkAccess* m_network = nullptr;
+    Limits m_limits;
+    QHash<QString, Pending> m_pending;
+    QCache<QString, QByteArray> m_encoded;
+    QCache<QString, Decoded> m_decoded;
+    QHash<quint64, FileJob> m_fileJobs;
+    quint64 m_nextJob = 0;
+    QThreadPool m_pool;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "toolkit/card.h"
+
+#include <QUrl>
+#include <QWidget>
+
+// Shows the photograph at an https address, at a fixed height; its width follows the
+// photograph's proportions (a likely proportion holds its place while it loads).
+class NetworkImageView : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NetworkImageView)
+
+public:
+    explicit NetworkImageView(const QUrl& url, QWidget* parent = nullptr);
+
+    void setDisplayHeight(double height);
+    void setPlaceholderAspect(double aspect);
+    PhotoState state() const { return m_state; }
+    QUrl url() const { return m_url; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void request();
+
+    QUrl m_url;
+    double m_height = 100;
+    double m_aspect = 1260.0 / 750.0;
+    QImage m_image;
+    PhotoState m_state = PhotoState::Loading;
+};

@@ -1,0 +1,247 @@
+#include "toolkit/navigator.h"
+
+#include "toolkit/screen.h"
+#include "toolkit/theme.h"
+#include "toolkit/top_bar.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+// Paints the outgoing and incoming pages while they slide, and swallows input meanwhile.
+class TransitionOverlay : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void start(const QPixmap& from, const QPixmap& to, bool forward) {
+        m_from = from;
+        m_to = to;
+        m_forward = forward;
+        m_progress = 0;
+        setGeometry(parentWidget()->rect());
+        raise();
+        QWidget::show();
+    }
+    void stop() {
+        hide();
+        m_from = QPixmap();
+        m_to = QPixmap();
+    }
+    void setProgress(double progress) {
+        m_progress = progress;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const double w = width();
+        // The page that lies above slides; the one beneath drifts a little and dims.
+        const QPixmap& under = m_forward ? m_from : m_to;
+        const QPixmap& over = m_forward ? m_to : m_from;
+        const double overShown = m_forward ? m_progress : 1.0 - m_progress;
+        painter.fillRect(rect(), Theme::window);
+        painter.drawPixmap(QPointF(-0.3 * w * overShown, 0), under);
+        painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(40 * overShown)));
+        painter.drawPixmap(QPointF(w * (1.0 - overShown), 0), over);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    QPixmap m_from;
+    QPixmap m_to;
+    bool m_forward = true;
+    double m_progress = 0;
+};
+
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QStackedLayout(this))
+    , m_overlay(new TransitionOverlay(this))
+    , m_animation(new QVariantAnimation(this)) {
+    m_overlay->hide();
+    m_animation->setDuration(kTransitionMs);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_overlay->setProgress(value.toDouble()); });
+    connect(m_animation, &QVariantAnimation::finished, this, &Navigator::finishAnimation);
+
+    // Alt+Left, and whatever else the platform calls Back (often Alt+Left too: once is enough,
+    // a shortcut bound twice is ambiguous and fires neither).
+    QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
+    if (!backKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Left)))
+        backKeys.prepend(QKeySequence(Qt::ALT | Qt::Key_Left));
+    for (const QKeySequence& keys : std::as_const(backKeys)) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &Navigator::pop);
+    }
+    qApp->installEventFilter(this); // the mouse's back button, wherever it is pressed
+}
+
+Navigator::~Navigator() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void Navigator::setRoot(Screen* root) {
+    Q_ASSERT(m_pages.isEmpty());
+    const Page page = wrap(root);
+    m_pages.append(page);
+    root->applyMetrics();
+    makeCurrent(page);
+    Q_EMIT stackChanged();
+}
+
+void Navigator::push(Screen* screen) {
+    Q_ASSERT(!m_pages.isEmpty());
+    finishAnimation();
+    const QPixmap from = snapshot(this);
+    const Page page = wrap(screen);
+    m_pages.append(page);
+    if (page.bar)
+        page.bar->applyMetrics();
+    screen->applyMetrics();
+    makeCurrent(page);
+    animate(from, snapshot(page.container), Direction::Forward);
+    Q_EMIT stackChanged();
+}
+
+bool Navigator::pop() {
+    if (m_pages.size() <= 1)
+        return false;
+    finishAnimation();
+    const QPixmap from = snapshot(this);
+    const Page popped = m_pages.takeLast();
+    makeCurrent(m_pages.last());
+    m_layout->removeWidget(popped.container);
+    popped.container->hide();
+    // The pop may come from a click inside the page that goes.
+    popped.container->deleteLater();
+    animate(from, snapshot(m_pages.last().container), Direction::Backward);
+    Q_EMIT stackChanged();
+    return true;
+}
+
+Screen* Navigator::top() const {
+    return m_pages.isEmpty() ? nullptr : m_pages.last().screen;
+}
+
+Screen* Navigator::screenAt(int index) const {
+    return m_pages.value(index).screen;
+}
+
+TopBarWidget* Navigator::topBar() const {
+    return m_pages.isEmpty() ? nullptr : m_pages.last().bar;
+}
+
+bool Navigator::isAnimating() const {
+    return m_overlay->isVisible();
+}
+
+void Navigator::applyMetrics() {
+    for (const Page& page : std::as_const(m_pages)) {
+        if (page.bar)
+            page.bar->applyMetrics();
+        page.screen->applyMetrics();
+    }
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    finishAnimation(); // the snapshots no longer fit
+    QWidget::resizeEvent(event);
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::BackButton && widget->window() == window() && isVisible()) {
+            pop();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+Navigator::Page Navigator::wrap(Screen* screen) {
+    Page page;
+    page.screen = screen;
+    const auto bar = screen->topBar();
+    if (!bar) {
+        page.container = screen;
+    } else {
+        page.container = new QWidget(this);
+        page.bar = new TopBarWidget(*bar, page.container);
+        auto* column = new QVBoxLayout(page.container);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(page.bar);
+        column->addWidget(screen, 1);
+        connect(page.bar, &TopBarWidget::backRequested, this, &Navigator::pop);
+    }
+    m_layout->addWidget(page.container);
+    return page;
+}
+
+void Navigator::makeCurrent(const Page& page) {
+    m_layout->setCurrentWidget(page.container);
+    page.screen->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::animate(const QPixmap& from, const QPixmap& to, Direction direction) {
+    if (!isVisible() || from.isNull() || to.isNull())
+        return;
+    m_overlay->start(from, to, direction == Direction::Forward);
+    m_animation->start();
+}
+
+void Navigator::finishAnimation() {
+    if (m_animation->state() == QAbstractAnimation::Running)
+        m_animation->stop();
+    m_overlay->stop();
+}
+
+namespace {
+// Lays a page out now, parents before children, so a snapshot shows (and a lazy view asks
+// for) exactly what the first real frame will.
+void settleLayouts(QWidget* widget) {
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && !child->isHidden())
+            settleLayouts(child);
+    }
+}
+} // namespace
+
+QPixmap Navigator::snapshot(QWidget* widget) {
+    if (!isVisible())
+        return {};
+    // Lay the page out at its final size before it is drawn into the snapshot.
+    if (widget != this)
+        widget->setGeometry(rect());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settleLayouts(widget);
+    const bool overlayShown = m_overlay->isVisible();
+    m_overlay->hide();
+    QPixmap pixmap = widget->grab();
+    m_overlay->setVisible(overlayShown);
+    return pixmap;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class QStackedLayout;
+class QVariantAnimation;
+class Screen;
+class TopBarWidget;
+
+// The page stack. The bottom screen (the root) is never popped; every pushed screen sits in a
+// page with a top bar whose back control pops it. The stack changes at once on push and pop;
+// the slide between pages is drawn from two snapshots on an overlay, so an animation never
+// holds the stack in a half state: a new push or pop, or a resize, just ends it.
+class Navigator : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Navigator)
+
+public:
+    static constexpr int kTransitionMs = 250;
+
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // Takes ownership of root, which becomes the bottom of the stack.
+    void setRoot(Screen* root);
+    // Takes ownership of screen; it is destroyed when popped.
+    void push(Screen* screen);
+    // Pops the top screen; returns false (and does nothing) at the root.
+    bool pop();
+
+    int depth() const { return static_cast<int>(m_pages.size()); }
+    Screen* top() const;
+    Screen* screenAt(int index) const;
+    TopBarWidget* topBar() const; // the top page's bar, or null at the root
+    bool isAnimating() const;
+
+    void applyMetrics();
+
+    // The navigator that holds widget, found from its place in the tree.
+    static Navigator* of(const QWidget* widget);
+
+Q_SIGNALS:
+    void stackChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Page {
+        QWidget* container = nullptr; // owns screen and bar
+        Screen* screen = nullptr;
+        TopBarWidget* bar = nullptr;
+    };
+    enum class Direction { Forward, Backward };
+
+    Page wrap(Screen* screen);
+    void makeCurrent(const Page& page);
+    void animate(const QPixmap& from, const QPixmap& to, Direction direction);
+    void finishAnimation();
+    QPixmap snapshot(QWidget* widget);
+
+    QStackedLayout* m_layout = nullptr;
+    QList<Page> m_pages;
+    class TransitionOverlay* m_overlay = nullptr;
+    QVariantAnimation* m_animation = nullptr;
+};

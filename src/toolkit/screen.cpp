@@ -1,0 +1,4 @@
+#include "toolkit/screen.h"
+
+Screen::Screen(QWidget* parent)
+    : QWidget(parent) {}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+// One screen of the navigation stack. A screen builds its widgets once and sizes them from
+// ScreenMetrics in applyMetrics(), which the navigator calls when the screen is pushed and
+// whenever the window's metrics change.
+class Screen : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Screen)
+
+public:
+    struct TopBar {
+        QString title;
+        double titleSize = 20; // nominal, for scaledTextSize
+        bool centeredTitle = false;
+    };
+
+    explicit Screen(QWidget* parent = nullptr);
+
+    // A screen with a top bar gets a title and a back control above its body.
+    virtual std::optional<TopBar> topBar() const { return std::nullopt; }
+    virtual void applyMetrics() = 0;
+};

@@ -1,0 +1,62 @@
+#include "toolkit/top_bar.h"
+
+#include "toolkit/icons.h"
+#include "toolkit/screen_metrics.h"
+#include "toolkit/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+constexpr int kBarHeight = 56;
+constexpr int kBackIconSize = 24;
+} // namespace
+
+TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
+    : QWidget(parent)
+    , m_spec(spec)
+    , m_back(new QToolButton(this))
+    , m_title(new QLabel(spec.title, this)) {
+    setFixedHeight(kBarHeight);
+    setAutoFillBackground(false);
+
+    m_back->setAutoRaise(true);
+    m_back->setFocusPolicy(Qt::StrongFocus);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setAccessibleName(tr("Atrás"));
+    m_back->setToolTip(tr("Atrás (Alt+Izquierda)"));
+    m_back->setIconSize(QSize(kBackIconSize, kBackIconSize));
+    m_back->setFixedSize(kBarHeight - 8, kBarHeight - 8);
+    connect(m_back, &QToolButton::clicked, this, &TopBarWidget::backRequested);
+
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(spec.centeredTitle ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    m_title->setAccessibleName(spec.title);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 16, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_back);
+    layout->addWidget(m_title, 1);
+    if (spec.centeredTitle)
+        layout->addSpacing(m_back->width()); // keeps the title centred on the bar, not the rest
+}
+
+void TopBarWidget::applyMetrics() {
+    m_title->setFont(Theme::font(scaledTextSize(m_spec.titleSize), 500));
+    const double ratio = devicePixelRatioF();
+    m_back->setIcon(
+        QIcon(Icons::pixmap(Icons::Glyph::ArrowBack, kBackIconSize, ratio, Theme::text)));
+}
+
+QString TopBarWidget::title() const {
+    return m_title->text();
+}
+
+void TopBarWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::surface);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::divider);
+}

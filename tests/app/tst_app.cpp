@@ -1,0 +1,712 @@
+// The app as a user meets it: the root, the welcome screen, the catalog, a store's profile and
+// the sell form, each in a window of known size.
+#include "app/catalogo.h"
+#include "app/my_app.h"
+#include "app/picture_area.h"
+#include "app/splash_screen.h"
+#include "app/startup.h"
+#include "app/us_perfiles.h"
+#include "app/vender.h"
+#include "services/file_selector.h"
+#include "services/registry.h"
+#include "support/fake_services.h"
+#include "support/fixtures.h"
+#include "support/https_server.h"
+#include "support/local_network.h"
+#include "toolkit/card_grid.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/image_view.h"
+#include "toolkit/navigator.h"
+#include "toolkit/outlined_field.h"
+#include "toolkit/raised_button.h"
+#include "toolkit/top_bar.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+// A root window of the given size, with the welcome screen shown in it.
+struct Window {
+    std::unique_ptr<MyApp> app;
+    Navigator* navigator = nullptr;
+
+    explicit Window(QSize size = QSize(1000, 500))
+        : app(std::make_unique<MyApp>()) {
+        app->resize(size);
+        app->show();
+        app->activateWindow();
+        if (QTest::qWaitForWindowActive(app.get()))
+            navigator = app->navigator();
+    }
+    template <typename T> T* top() const { return qobject_cast<T*>(navigator->top()); }
+    void settle() const {
+        if (!QTest::qWaitFor([this] { return !navigator->isAnimating(); }, 2000))
+            qWarning("the page transition did not end");
+    }
+    void back() const {
+        QTest::mouseClick(navigator->topBar()->backButton(), Qt::LeftButton);
+        settle();
+    }
+};
+
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+QRect inWindow(const QWidget* widget, const QRect& rect = {}) {
+    const QRect r = rect.isNull() ? widget->rect() : rect;
+    return QRect(widget->mapTo(widget->window(), r.topLeft()), r.size());
+}
+} // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void zeroSizeShowsNothing_data();
+    void zeroSizeShowsNothing();
+    void rootWritesTheMetrics_data();
+    void rootWritesTheMetrics();
+    void welcomeGeometry();
+    void resizeReappliesTheSizes();
+    void startupGoesOnWhenThePickerFailsToRegister();
+
+    void catalogShowsTheSixStoresInOrder();
+    void catalogGeometry();
+    void tappingAStoreOpensItsProfile();
+    void profileShowsFiveProductsInRowsOfThree();
+    void contactChangesNothing();
+    void catalogAsksOnlyForVisiblePhotographs();
+    void catalogPhotographsComeFromTheCacheOnTheSecondVisit();
+
+    void pickingThroughTheService();
+    void pickerRequestIsTheGalleryOne();
+    void backWhileTheDialogIsOpenIsHarmless();
+    void formOpensEmptyAgain();
+    void realDialogOffersOneImagesFilter();
+    void badPictures_data();
+    void badPictures();
+    void dropAcceptsImagesOnly();
+
+private:
+    TestCertificate m_certificate;
+    std::unique_ptr<TestHttpsServer> m_server;
+    QTemporaryDir m_dir;
+    FakeImagePicker* m_picker = nullptr;
+};
+
+void TestApp::initTestCase() {
+    m_certificate = makeCertificate();
+    QVERIFY(!m_certificate.isNull());
+    m_server = std::make_unique<TestHttpsServer>(m_certificate);
+    QVERIFY(m_server->listen());
+    // Every photograph the app asks for: a landscape or square picture of the right size.
+    const QByteArray landscape = Fixtures::encodedImage(QSize(1260, 750), "JPG");
+    const QByteArray square =
+        Fixtures::encodedImage(QSize(1280, 1280), "PNG", QColor(0xd5, 0x7b, 0x3a));
+    m_server->setFallback([landscape, square](const QString& path) {
+        TestHttpsServer::Response r;
+        const bool isSquare = path.endsWith(QLatin1String(".png"));
+        r.body = isSquare ? square : landscape;
+        r.contentType = isSquare ? "image/png" : "image/jpeg";
+        return r;
+    });
+}
+
+void TestApp::init() {
+    auto picker = std::make_unique<FakeImagePicker>();
+    m_picker = picker.get();
+    Services::install(std::make_unique<DialogFileSelector>(), std::move(picker));
+    ImageLoader& loader = ImageLoader::instance();
+    loader.waitForIdle();
+    loader.clearCache();
+    // Downloads an earlier test left running must not count in this one.
+    QTRY_VERIFY(loader.isIdle());
+    loader.clearCache();
+    loader.setNetworkAccess(new LocalNetworkAccess(m_server->port(), {m_certificate.certificate}));
+    m_server->resetCounts();
+}
+
+void TestApp::cleanup() {
+    Services::reset();
+}
+
+void TestApp::zeroSizeShowsNothing_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("no width") << QSize(0, 500);
+    QTest::newRow("no height") << QSize(800, 0);
+    QTest::newRow("neither") << QSize(0, 0);
+}
+
+void TestApp::zeroSizeShowsNothing() {
+    QFETCH(QSize, size);
+    QWidget host;
+    host.resize(1000, 500);
+    auto* app = new MyApp(&host);
+    app->setGeometry(QRect(QPoint(0, 0), size));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(!app->isFrameShown());
+    QCOMPARE(ScreenMetrics::current().width, double(size.width())); // written all the same
+    QCOMPARE(ScreenMetrics::current().height, double(size.height()));
+
+    app->setGeometry(0, 0, 1000, 500);
+    QTRY_VERIFY(app->isFrameShown());
+    QVERIFY(qobject_cast<SplashScreen*>(app->navigator()->top()));
+    QVERIFY(app->navigator()->top()->isVisible());
+}
+
+void TestApp::rootWritesTheMetrics_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("phone");
+    QTest::newRow("1000 x 500") << QSize(1000, 500) << true << true;
+    QTest::newRow("1280 x 800") << QSize(1280, 800) << true << false;
+    QTest::newRow("599 x 900") << QSize(599, 900) << false << true;
+    QTest::newRow("600 x 900") << QSize(600, 900) << false << false;
+}
+
+void TestApp::rootWritesTheMetrics() {
+    QFETCH(QSize, size);
+    QFETCH(bool, landscape);
+    QFETCH(bool, phone);
+    Window window(size);
+    QVERIFY(window.navigator);
+    const ScreenMetrics& metrics = ScreenMetrics::current();
+    QCOMPARE(metrics.width, double(size.width()));
+    QCOMPARE(metrics.height, double(size.height()));
+    QCOMPARE(metrics.aspectRatio, double(size.width()) / size.height());
+    QCOMPARE(metrics.pixelRatio, 1.0);
+    QCOMPARE(metrics.orientation == ScreenMetrics::Orientation::Landscape, landscape);
+    QCOMPARE(window.app->layoutClass() == LayoutClass::Phone, phone);
+}
+
+void TestApp::welcomeGeometry() {
+    Window window;
+    auto* splash = window.top<SplashScreen>();
+    QVERIFY(splash);
+    RaisedButton* buy = splash->buyButton();
+    RaisedButton* sell = splash->sellButton();
+    QCOMPARE(buy->width(), 400);
+    QCOMPARE(sell->width(), 400);
+    for (RaisedButton* button : {buy, sell}) {
+        QCOMPARE(button->padding().top(), 42.5);
+        QCOMPARE(button->padding().bottom(), 42.5);
+        QCOMPARE(button->padding().left(), 0.0);
+        const double label = QFontMetricsF(button->font()).height();
+        QVERIFY(qAbs(button->height() - (label + 85)) <= 0.5);
+    }
+    const QRect b = inWindow(buy);
+    const QRect s = inWindow(sell);
+    QCOMPARE(s.left() - b.right() - 1, 50);
+    QCOMPARE(b.top(), s.top());
+    QVERIFY(qAbs((b.left() + s.right()) / 2.0 - 500) <= 1); // the row is centred
+    QCOMPARE(buy->text(), QStringLiteral("Comprar"));
+    QCOMPARE(sell->text(), QStringLiteral("Vender"));
+    QVERIFY(splash->findChild<QLabel*>() != nullptr);
+    const QStringList texts = [&] {
+        QStringList list;
+        for (const QLabel* label : splash->findChildren<QLabel*>())
+            list << label->text();
+        return list;
+    }();
+    QVERIFY(texts.contains(QStringLiteral("Bienvenido a Tarvelo")));
+    QVERIFY(texts.contains(QStringLiteral("Apoya Emprendedores Locales")));
+}
+
+void TestApp::resizeReappliesTheSizes() {
+    Window window;
+    auto* splash = window.top<SplashScreen>();
+    window.app->resize(1200, 800);
+    QTRY_COMPARE(splash->buyButton()->width(), 480);
+    QCOMPARE(splash->buyButton()->padding().top(), 68.0);
+}
+
+void TestApp::startupGoesOnWhenThePickerFailsToRegister() {
+    Services::reset();
+    Services::Factories factories = Services::desktopFactories();
+    factories.imagePicker = [](FileSelector*) -> std::unique_ptr<ImagePicker> {
+        throw std::runtime_error("no dialog today");
+    };
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^Failed to register the image picking service: no dialog today.*")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("register")));
+    const auto app = startTarvelo(factories);
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    QCOMPARE(app->windowTitle(), QStringLiteral("Tarvelo"));
+    QVERIFY(!app->windowIcon().isNull());
+    QVERIFY(app->isFrameShown());
+    QVERIFY(qobject_cast<SplashScreen*>(app->navigator()->top()));
+    QVERIFY(Services::fileSelector());
+    QVERIFY(!Services::imagePicker());
+
+    // The sell form still opens; a tap on its picture area asks a missing service and stays.
+    click(static_cast<SplashScreen*>(app->navigator()->top())->sellButton());
+    auto* sell = qobject_cast<SellScreen*>(app->navigator()->top());
+    QVERIFY(sell);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("image picking service is not available")));
+    click(sell->pictureArea());
+    QCOMPARE(sell->pictureArea()->state(), PictureArea::State::Empty);
+    QVERIFY(!sell->pickedImage());
+}
+
+void TestApp::catalogShowsTheSixStoresInOrder() {
+    Window window;
+    click(window.top<SplashScreen>()->buyButton());
+    auto* catalog = window.top<CatalogScreen>();
+    QVERIFY(catalog);
+    QCOMPARE(window.navigator->topBar()->title(), QStringLiteral("Tarvelo"));
+    QCOMPARE(catalog->introduction()->text(),
+             QStringLiteral("Explora nuestras tiendas locales y apoya a emprendedores."));
+    const QStringList names = {QStringLiteral("Tienda 1"), QStringLiteral("Tienda 2"),
+                               QStringLiteral("Tienda 3"), QStringLiteral("MorvaneShoes"),
+                               QStringLiteral("Tienda 5"), QStringLiteral("Tienda 6")};
+    QSet<QString> photos;
+    const auto check = [&](const CatalogScreen* screen) {
+        QCOMPARE(screen->stores().size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const StoreEntry& store = *screen->stores().at(i);
+            QCOMPARE(store.value(QStringLiteral("name")), names.at(i));
+            QCOMPARE(store.value(QStringLiteral("profileUrl")),
+                     QStringLiteral("/perfil_tienda%1").arg(i + 1));
+            const QUrl url(store.value(QStringLiteral("imageUrl")));
+            QCOMPARE(url.scheme(), QStringLiteral("https"));
+            QVERIFY(url.query().contains(QStringLiteral("w=1260&h=750")));
+            photos.insert(url.toString());
+            QCOMPARE(screen->grid()->model()->index(i, 0).data().toString(), names.at(i));
+        }
+    };
+    check(catalog);
+    QCOMPARE(photos.size(), 6);
+    QCOMPARE(catalog->stores().at(1)->value(QStringLiteral("description")),
+             QStringLiteral("Descripción de la tienda 2"));
+    QCOMPARE(catalog->stores().at(3)->value(QStringLiteral("description")),
+             QStringLiteral("La mejor tienda del mundo"));
+
+    // Back and "Comprar" again: a new catalog, with the same stores in the same order.
+    window.back();
+    QVERIFY(window.top<SplashScreen>());
+    click(window.top<SplashScreen>()->buyButton());
+    auto* again = window.top<CatalogScreen>();
+    QVERIFY(again && again != catalog);
+    check(again);
+}
+
+void TestApp::catalogGeometry() {
+    Window window;
+    click(window.top<SplashScreen>()->buyButton());
+    window.settle();
+    auto* catalog = window.top<CatalogScreen>();
+    QLabel* intro = catalog->introduction();
+    // Inset 250 from each side of the body, which is itself inset 20 from the window.
+    QCOMPARE(inWindow(intro).left(), 20 + 250);
+    QCOMPARE(inWindow(intro).right() + 1, 1000 - 20 - 250);
+    QCOMPARE(inWindow(intro).top(), window.navigator->topBar()->height() + 20 + 10);
+    QVERIFY(intro->height() > QFontMetrics(intro->font()).height()); // it wraps in the narrow block
+    const int introBottom = inWindow(intro).bottom() + 1;
+
+    CardGridView* grid = catalog->grid();
+    const QAbstractItemModel* model = grid->model();
+    const QRect first = grid->visualRect(model->index(0, 0));
+    const QRect third = grid->visualRect(model->index(2, 0));
+    const QRect fourth = grid->visualRect(model->index(3, 0));
+    QVERIFY(qAbs(first.height() - first.width() / 0.75) <= 1.5);
+    QCOMPARE(third.top(), first.top()); // three columns
+    QVERIFY(fourth.top() > first.bottom());
+    QCOMPARE(fourth.left(), first.left());
+    QCOMPARE(first.left(), 20); // the grid's own inset
+    QCOMPARE(inWindow(grid).top(), introBottom + 10);
+}
+
+void TestApp::tappingAStoreOpensItsProfile() {
+    Window window;
+    click(window.top<SplashScreen>()->buyButton());
+    window.settle();
+    auto* catalog = window.top<CatalogScreen>();
+    CardGridView* grid = catalog->grid();
+    const QModelIndex morvane = grid->model()->index(3, 0);
+    grid->scrollTo(morvane);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(morvane).center());
+    auto* profile = window.top<StoreProfileScreen>();
+    QVERIFY(profile);
+    QCOMPARE(window.navigator->topBar()->title(), QStringLiteral("MorvaneShoes"));
+    QCOMPARE(profile->nameLabel()->text(), QStringLiteral("MorvaneShoes"));
+    QCOMPARE(profile->descriptionLabel()->text(), QStringLiteral("La mejor tienda del mundo"));
+    QCOMPARE(profile->store().get(), catalog->stores().at(3).get()); // the same map, not a copy
+    QCOMPARE(profile->photo()->url(),
+             QUrl(catalog->stores().at(3)->value(QStringLiteral("imageUrl"))));
+
+    window.back();
+    QCOMPARE(window.top<CatalogScreen>(), catalog);
+    window.back();
+    QVERIFY(window.top<SplashScreen>());
+}
+
+void TestApp::profileShowsFiveProductsInRowsOfThree() {
+    Window window;
+    auto store = CatalogScreen::sampleStores().at(0);
+    window.navigator->push(new StoreProfileScreen(store));
+    window.settle();
+    auto* profile = window.top<StoreProfileScreen>();
+    QCOMPARE(profile->products().size(), 5);
+    CardGridView* grid = profile->productGrid();
+    QSet<QString> photos;
+    for (int i = 0; i < 5; ++i) {
+        const StringMap& product = *profile->products().at(i);
+        QCOMPARE(product.value(QStringLiteral("name")), QStringLiteral("Producto %1").arg(i + 1));
+        QCOMPARE(product.value(QStringLiteral("description")),
+                 QStringLiteral("Descripción del producto %1").arg(i + 1));
+        QCOMPARE(product.value(QStringLiteral("price")), QStringLiteral("$%1.99").arg(i * 10 + 9));
+        photos.insert(product.value(QStringLiteral("imageUrl")));
+        QVERIFY(product.value(QStringLiteral("imageUrl")).startsWith(QLatin1String("https://")));
+    }
+    QCOMPARE(photos.size(), 5);
+    const auto rect = [&](int row) { return grid->visualRect(grid->model()->index(row, 0)); };
+    QCOMPARE(rect(1).top(), rect(0).top());
+    QCOMPARE(rect(2).top(), rect(0).top());
+    QVERIFY(rect(3).top() > rect(0).bottom());
+    QCOMPARE(rect(4).top(), rect(3).top());
+    QVERIFY(qAbs(rect(0).height() - rect(0).width() / 0.9) <= 1.5);
+    // The grid never scrolls by itself; the page holds all of it.
+    QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
+    QVERIFY(profile->page()->verticalScrollBar()->maximum() > 0);
+    // All five photographs are asked for with the page.
+    QTRY_COMPARE(m_server->totalRequests(), 6);
+}
+
+void TestApp::contactChangesNothing() {
+    Window window;
+    window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
+    window.settle();
+    auto* profile = window.top<StoreProfileScreen>();
+    QCOMPARE(profile->contactButton()->text(), QStringLiteral("Contactar"));
+    for (int i = 0; i < 5; ++i)
+        click(profile->contactButton());
+    QTest::keyClick(profile->contactButton(), Qt::Key_Space);
+    QCOMPARE(window.navigator->depth(), 2);
+    QCOMPARE(window.top<StoreProfileScreen>(), profile);
+    QCOMPARE(profile->descriptionLabel()->text(), QStringLiteral("La mejor tienda del mundo"));
+}
+
+void TestApp::catalogAsksOnlyForVisiblePhotographs() {
+    Window window(QSize(900, 420));
+    click(window.top<SplashScreen>()->buyButton());
+    window.settle();
+    auto* catalog = window.top<CatalogScreen>();
+    CardGridView* grid = catalog->grid();
+    QTRY_VERIFY(m_server->totalRequests() > 0);
+    QTest::qWait(100);
+    QSet<QString> visible;
+    for (int i = 0; i < 6; ++i) {
+        const QModelIndex index = grid->model()->index(i, 0);
+        if (grid->visualRect(index).intersects(grid->viewport()->rect()))
+            visible.insert(
+                LocalNetworkAccess::localPath(index.data(EntryListModel::ImageUrlRole).toUrl()));
+    }
+    QVERIFY(visible.size() < 6);
+    const QStringList requested = m_server->requestedPaths();
+    QCOMPARE(QSet<QString>(requested.begin(), requested.end()), visible);
+
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QTRY_COMPARE(m_server->totalRequests(), 6);
+}
+
+void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit() {
+    Window window;
+    click(window.top<SplashScreen>()->buyButton());
+    window.settle();
+    auto* catalog = window.top<CatalogScreen>();
+    catalog->grid()->verticalScrollBar()->setValue(catalog->grid()->verticalScrollBar()->maximum());
+    QTRY_COMPARE(m_server->totalRequests(), 6);
+    for (const SharedEntry& store : catalog->stores())
+        QTRY_COMPARE(catalog->grid()->cardDelegate()->photoState(
+                         QUrl(store->value(QStringLiteral("imageUrl")))),
+                     PhotoState::Ready);
+    window.back();
+
+    click(window.top<SplashScreen>()->buyButton());
+    auto* again = window.top<CatalogScreen>();
+    const QImage firstFrame = again->grid()->viewport()->grab().toImage();
+    const QRect card = again->grid()->visualRect(again->grid()->model()->index(0, 0));
+    const QColor photo =
+        firstFrame.pixelColor(card.left() + card.width() / 4, card.top() + card.height() / 3);
+    QVERIFY2(photo.blue() > photo.red() + 20, "the photograph is painted in the first frame");
+    QTest::qWait(100);
+    QCOMPARE(m_server->totalRequests(), 6);
+}
+
+void TestApp::pickingThroughTheService() {
+    Window window;
+    click(window.top<SplashScreen>()->sellButton());
+    auto* sell = window.top<SellScreen>();
+    QVERIFY(sell);
+    QCOMPARE(window.navigator->topBar()->title(), QStringLiteral("Vender Producto"));
+    PictureArea* area = sell->pictureArea();
+    QCOMPARE(area->state(), PictureArea::State::Empty);
+
+    QTest::keyClicks(sell->nameField()->lineEdit(), QStringLiteral("Botas"));
+    QTest::keyClicks(sell->descriptionField()->textEdit(), QStringLiteral("De cuero"));
+    QTest::keyClicks(sell->priceField()->lineEdit(), QStringLiteral("veinte"));
+
+    // Cancel: nothing changes.
+    click(area);
+    QVERIFY(m_picker->isOpen());
+    m_picker->cancel();
+    QCOMPARE(area->state(), PictureArea::State::Empty);
+    QVERIFY(!sell->pickedImage());
+
+    // A choice shows the picture; the texts stay.
+    const QString red = m_dir.filePath(QStringLiteral("roja.jpg"));
+    const QString green = m_dir.filePath(QStringLiteral("verde.png"));
+    QVERIFY(Fixtures::writeFile(red, Fixtures::encodedImage(QSize(800, 600), "JPG", Qt::red)));
+    QVERIFY(Fixtures::writeFile(green, Fixtures::encodedImage(QSize(600, 800), "PNG", Qt::green)));
+    click(area);
+    m_picker->choose(red);
+    QCOMPARE(sell->pickedImage(), red);
+    QTRY_COMPARE(area->state(), PictureArea::State::Shown);
+    QVERIFY(area->shownImage()
+                .pixelColor(area->shownImage().width() / 4, area->shownImage().height() / 2)
+                .red() > 100);
+    QVERIFY(area->shownImage().width() <= area->width() * area->devicePixelRatioF());
+
+    // A second choice replaces the first.
+    click(area);
+    m_picker->choose(green);
+    QCOMPARE(sell->pickedImage(), green);
+    QTRY_VERIFY(area->state() == PictureArea::State::Shown &&
+                area->shownImage()
+                        .pixelColor(area->shownImage().width() / 4, area->shownImage().height() / 2)
+                        .green() > 100);
+
+    QCOMPARE(sell->nameField()->text(), QStringLiteral("Botas"));
+    QCOMPARE(sell->descriptionField()->text(), QStringLiteral("De cuero"));
+    QCOMPARE(sell->priceField()->text(), QStringLiteral("veinte"));
+
+    // "Publicar Producto" changes nothing.
+    QCOMPARE(sell->publishButton()->text(), QStringLiteral("Publicar Producto"));
+    click(sell->publishButton());
+    QCOMPARE(window.navigator->depth(), 2);
+    QCOMPARE(sell->nameField()->text(), QStringLiteral("Botas"));
+    QCOMPARE(sell->pickedImage(), green);
+}
+
+void TestApp::pickerRequestIsTheGalleryOne() {
+    Window window;
+    click(window.top<SplashScreen>()->sellButton());
+    auto* sell = window.top<SellScreen>();
+    // Keyboard: the picture area is first in the form; Enter opens the picker.
+    sell->pictureArea()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sell->pictureArea(), Qt::Key_Return);
+    QTRY_COMPARE(m_picker->requests, 1);
+    const PickImageRequest& request = m_picker->lastRequest;
+    QCOMPARE(request.source, PickImageRequest::Source::Gallery);
+    QVERIFY(!request.maxWidth && !request.maxHeight);
+    QCOMPARE(request.quality, 100);
+    QVERIFY(request.requestFullMetadata);
+    QCOMPARE(request.preferredCamera, PickImageRequest::Camera::Rear);
+    m_picker->cancel();
+    QCOMPARE(sell->pictureArea()->accessibleName(), QStringLiteral("Agregar Imagen"));
+
+    // Tab walks the form in order.
+    QWidget* order[] = {sell->nameField()->editor(), sell->descriptionField()->editor(),
+                        sell->priceField()->editor(), sell->publishButton()};
+    sell->pictureArea()->setFocus(Qt::TabFocusReason);
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QVERIFY(sell->priceField()->editor()->inputMethodHints().testFlag(Qt::ImhFormattedNumbersOnly));
+    QVERIFY(sell->descriptionField()->editor()->inputMethodHints().testFlag(Qt::ImhMultiLine));
+}
+
+void TestApp::backWhileTheDialogIsOpenIsHarmless() {
+    Window window;
+    click(window.top<SplashScreen>()->sellButton());
+    QPointer<SellScreen> sell = window.top<SellScreen>();
+    click(sell->pictureArea());
+    QVERIFY(m_picker->isOpen());
+    window.back();
+    QTRY_VERIFY(sell.isNull());
+    const QString path = m_dir.filePath(QStringLiteral("tarde.jpg"));
+    QVERIFY(Fixtures::writeFile(path, Fixtures::encodedImage(QSize(64, 64), "JPG")));
+    m_picker->choose(path); // the late answer finds no screen, and touches nothing
+    QTest::qWait(50);
+    QVERIFY(window.top<SplashScreen>());
+    QCOMPARE(window.navigator->depth(), 1);
+}
+
+void TestApp::formOpensEmptyAgain() {
+    Window window;
+    click(window.top<SplashScreen>()->sellButton());
+    auto* sell = window.top<SellScreen>();
+    QTest::keyClicks(sell->nameField()->lineEdit(), QStringLiteral("Botas"));
+    const QString path = m_dir.filePath(QStringLiteral("botas.jpg"));
+    QVERIFY(Fixtures::writeFile(path, Fixtures::encodedImage(QSize(64, 64), "JPG")));
+    click(sell->pictureArea());
+    m_picker->choose(path);
+    window.back();
+
+    click(window.top<SplashScreen>()->sellButton());
+    auto* again = window.top<SellScreen>();
+    QVERIFY(!again->pickedImage());
+    QCOMPARE(again->pictureArea()->state(), PictureArea::State::Empty);
+    QVERIFY(again->nameField()->text().isEmpty());
+    QVERIFY(again->descriptionField()->text().isEmpty());
+    QVERIFY(again->priceField()->text().isEmpty());
+}
+
+void TestApp::realDialogOffersOneImagesFilter() {
+    Services::reset();
+    Services::registerAll(Services::desktopFactories());
+    QDir dir(m_dir.path());
+    dir.mkdir(QStringLiteral("camara"));
+    const QString folder = dir.filePath(QStringLiteral("camara"));
+    const QString photo = folder + QStringLiteral("/IMG_0001.JPG");
+    QVERIFY(Fixtures::writeFile(photo, Fixtures::encodedImage(QSize(320, 240), "JPG")));
+    QVERIFY(Fixtures::writeFile(folder + QStringLiteral("/notas.txt"), "texto"));
+
+    Window window;
+    click(window.top<SplashScreen>()->sellButton());
+    auto* sell = window.top<SellScreen>();
+    click(sell->pictureArea());
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog->nameFilters().size(), 1);
+    const QString filter = dialog->nameFilters().constFirst();
+    QVERIFY(filter.startsWith(QLatin1String("Images (")));
+    for (const char* extension :
+         {"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"}) {
+        QString pattern = QStringLiteral("*.");
+        for (const QChar c : QString::fromLatin1(extension))
+            pattern += QStringLiteral("[%1%2]").arg(c, c.toUpper());
+        QVERIFY2(filter.contains(pattern + QLatin1Char(' ')) ||
+                     filter.contains(pattern + QLatin1Char(')')),
+                 extension);
+    }
+
+    // The camera's upper-case file is offered; the text file is not.
+    dialog->setDirectory(folder);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    // Listed and enabled: the file a user can pick.
+    const auto offered = [&](const QString& name) {
+        const QModelIndex parent = model->index(folder);
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString() == name)
+                return bool(model->flags(index) & Qt::ItemIsEnabled);
+        }
+        return false;
+    };
+    QTRY_VERIFY(offered(QStringLiteral("IMG_0001.JPG")));
+    QVERIFY(!offered(QStringLiteral("notas.txt")));
+    const QString firstPattern =
+        filter.mid(filter.indexOf(QLatin1Char('(')) + 1).split(QLatin1Char(' ')).constFirst();
+    const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(firstPattern));
+    QVERIFY(glob.match(QStringLiteral("IMG_0001.JPG")).hasMatch());
+    QVERIFY(!glob.match(QStringLiteral("notas.txt")).hasMatch());
+
+    // Typing the path and Enter, as a user would.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(photo);
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_COMPARE(sell->pickedImage(), photo);
+    QTRY_COMPARE(sell->pictureArea()->state(), PictureArea::State::Shown);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestApp::badPictures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("deleteAfterChoice");
+    const QByteArray jpeg = Fixtures::encodedImage(QSize(640, 480), "JPG");
+    QTest::newRow("empty") << "vacia.jpg" << QByteArray() << false;
+    QTest::newRow("truncated jpeg") << "cortada.jpg" << jpeg.left(60) << false;
+    QTest::newRow("text renamed .png") << "texto.png" << QByteArray("hola\n") << false;
+    QTest::newRow("60000 x 60000 png")
+        << "enorme.png" << Fixtures::pngHeader(60000, 60000) << false;
+    QTest::newRow("deleted after the choice") << "borrada.jpg" << jpeg << true;
+    QTest::newRow("a directory") << "carpeta.jpg" << QByteArray() << false;
+}
+
+void TestApp::badPictures() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, deleteAfterChoice);
+    const QString path = m_dir.filePath(name);
+    if (name == QLatin1String("carpeta.jpg"))
+        QVERIFY(QDir(m_dir.path()).mkpath(name));
+    else
+        QVERIFY(Fixtures::writeFile(path, bytes));
+
+    Window window;
+    click(window.top<SplashScreen>()->sellButton());
+    auto* sell = window.top<SellScreen>();
+    click(sell->pictureArea());
+    if (deleteAfterChoice)
+        QFile::remove(path);
+    m_picker->choose(path);
+    QTRY_COMPARE(sell->pictureArea()->state(), PictureArea::State::Broken);
+    QCOMPARE(sell->pickedImage(), path); // the reference stays
+    // The message is drawn in the area, and the form still answers.
+    QCOMPARE(PictureArea::brokenText(), QStringLiteral("No se puede mostrar esta imagen"));
+    QTest::keyClicks(sell->nameField()->lineEdit(), QStringLiteral("sigue"));
+    QCOMPARE(sell->nameField()->text(), QStringLiteral("sigue"));
+    // And a good picture can be chosen after a bad one.
+    const QString good = m_dir.filePath(QStringLiteral("buena.jpg"));
+    QVERIFY(Fixtures::writeFile(good, Fixtures::encodedImage(QSize(64, 64), "JPG")));
+    click(sell->pictureArea());
+    m_picker->choose(good);
+    QTRY_COMPARE(sell->pictureArea()->state(), PictureArea::State::Shown);
+}
+
+void TestApp::dropAcceptsImagesOnly() {
+    Window window;
+    click(window.top<SplashScreen>()->sellButton());
+    auto* sell = window.top<SellScreen>();
+    PictureArea* area = sell->pictureArea();
+    const QString image = m_dir.filePath(QStringLiteral("soltada.PNG"));
+    const QString text = m_dir.filePath(QStringLiteral("lista.txt"));
+    QVERIFY(Fixtures::writeFile(image, Fixtures::encodedImage(QSize(120, 90), "PNG")));
+    QVERIFY(Fixtures::writeFile(text, "uno, dos"));
+
+    const auto drag = [&](const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(area->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(area, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(area->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(area, &drop);
+        return drop.isAccepted();
+    };
+    QVERIFY(!drag(text));
+    QCOMPARE(area->state(), PictureArea::State::Empty);
+    QVERIFY(drag(image));
+    QCOMPARE(sell->pickedImage(), image);
+    QTRY_COMPARE(area->state(), PictureArea::State::Shown);
+}
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"

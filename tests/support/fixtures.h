@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Pictures made on the spot, so the tests ship no binary files.
+namespace Fixtures {
+// A picture with a gradient and a diagonal, encoded as format ("JPG", "PNG", "WEBP", ...).
+QByteArray encodedImage(QSize size, const char* format, QColor tint = QColor(0x3a, 0x7b, 0xd5));
+QImage pattern(QSize size, QColor tint);
+// A valid PNG signature and header announcing width × height, and nothing decodable after.
+QByteArray pngHeader(quint32 width, quint32 height);
+// A JPEG with an EXIF orientation tag (6: the camera was turned a quarter clockwise).
+QByteArray jpegWithOrientation(QSize stored, int orientation);
+bool writeFile(const QString& path, const QByteArray& bytes);
+} // namespace Fixtures

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QUrl>
+
+#include <QMetaType>
+
+#include <functional>
+
+// A throw-away key and self-signed certificate made with openssl for a test run.
+struct TestCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+    bool isNull() const { return certificate.isNull() || key.isNull(); }
+};
+// subjectAltName is openssl's syntax, e.g. "IP:127.0.0.1".
+TestCertificate makeCertificate(const QString& subjectAltName = QStringLiteral("IP:127.0.0.1"),
+                                int days = 2);
+
+// A small HTTPS/1.1 server on 127.0.0.1 that answers each path as its route says. It counts
+// the requests it receives per path.
+class TestHttpsServer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Response {
+        enum class Kind {
+            Body,      // status, headers and body
+            Hang,      // headers announcing a body that never comes
+            Truncated, // announces the body's length, sends half, closes
+            Redirect,  // 302 to location
+            Trickle,   // one byte of body every trickleMs
+        };
+        Kind kind = Kind::Body;
+        int status = 200;
+        QByteArray contentType = "application/octet-stream";
+        QByteArray body;
+        QByteArray location;
+        int trickleMs = 1000;
+    };
+
+    explicit TestHttpsServer(const TestCertificate& certificate, QObject* parent = nullptr);
+    ~TestHttpsServer() override;
+
+    bool listen();
+    quint16 port() const;
+    QUrl url(const QString& path) const;
+
+    void setRoute(const QString& path, const Response& response);
+    // Answers every path without a route of its own.
+    void setFallback(std::function<Response(const QString& path)> fallback);
+    int requestCount(const QString& path) const { return m_counts.value(path); }
+    int totalRequests() const { return m_total; }
+    QStringList requestedPaths() const { return m_order; }
+    void resetCounts();
+
+private:
+    void serve(class QSslSocket* socket);
+    void answer(class QSslSocket* socket, const QString& path);
+
+    QSslServer m_server;
+    QHash<QString, Response> m_routes;
+    std::function<Response(const QString&)> m_fallback;
+    QHash<QString, int> m_counts;
+    QStringList m_order;
+    int m_total = 0;
+};
+
+Q_DECLARE_METATYPE(TestHttpsServer::Response)

@@ -1,0 +1,343 @@
+// Pictures: decoding under limits, and photographs fetched over HTTPS from a local server.
+#include "support/fixtures.h"
+#include "support/https_server.h"
+#include "support/local_network.h"
+#include "toolkit/card_grid.h"
+#include "toolkit/entry_model.h"
+#include "toolkit/image_decoder.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/image_view.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// Measures the longest stretch in which the event loop did not turn.
+class LoopWatch : public QObject {
+public:
+    LoopWatch() {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+using Response = TestHttpsServer::Response;
+
+Response body(const QByteArray& bytes, const QByteArray& type = "image/jpeg") {
+    Response r;
+    r.body = bytes;
+    r.contentType = type;
+    return r;
+}
+} // namespace
+
+class TestImages : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void decodesAtTheSizeShown();
+    void honoursTheOrientationTag();
+    void badFiles_data();
+    void badFiles();
+
+    void serverBehaviours_data();
+    void serverBehaviours();
+    void untrustedCertificateFails();
+    void onlyHttpsIsRequested();
+    void secondVisitMakesNoRequest();
+    void sameAddressSharesOneRequest();
+    void failureIsRetriedByTheNextView();
+
+private:
+    bool waitForView(NetworkImageView& view);
+
+    TestCertificate m_certificate;
+    std::unique_ptr<TestHttpsServer> m_server;
+    QTemporaryDir m_dir;
+};
+
+void TestImages::initTestCase() {
+    m_certificate = makeCertificate();
+    QVERIFY(!m_certificate.isNull());
+    m_server = std::make_unique<TestHttpsServer>(m_certificate);
+    QVERIFY(m_server->listen());
+}
+
+void TestImages::init() {
+    ImageLoader& loader = ImageLoader::instance();
+    loader.waitForIdle();
+    loader.clearCache();
+    auto* access = new LocalNetworkAccess(m_server->port(), {m_certificate.certificate});
+    access->transferTimeoutMs = 1500;
+    loader.setNetworkAccess(access);
+    ImageLoader::Limits limits;
+    limits.totalTimeoutMs = 4000;
+    limits.maxBodyBytes = 2 * 1024 * 1024;
+    loader.setLimits(limits);
+    m_server->resetCounts();
+}
+
+void TestImages::decodesAtTheSizeShown() {
+    const QByteArray jpeg = Fixtures::encodedImage(QSize(2000, 1000), "JPG");
+    const DecodeResult cover = decodeImageData(jpeg, {{QSize(200, 200), DecodeTarget::Fit::Cover}});
+    QVERIFY(cover.ok());
+    QCOMPARE(cover.sourceSize, QSize(2000, 1000));
+    QCOMPARE(cover.image.size(), QSize(400, 200)); // covers 200 × 200, no larger
+    const DecodeResult contain =
+        decodeImageData(jpeg, {{QSize(200, 200), DecodeTarget::Fit::Contain}});
+    QCOMPARE(contain.image.size(), QSize(200, 100));
+    // The largest of several targets wins; nothing is ever enlarged.
+    const DecodeResult both =
+        decodeImageData(jpeg, {{QSize(100, 100), DecodeTarget::Fit::Cover},
+                               {QSize(5000, 5000), DecodeTarget::Fit::Contain}});
+    QCOMPARE(both.image.size(), QSize(2000, 1000));
+}
+
+void TestImages::honoursTheOrientationTag() {
+    const QByteArray rotated = Fixtures::jpegWithOrientation(QSize(300, 100), 6);
+    const DecodeResult result =
+        decodeImageData(rotated, {{QSize(1000, 1000), DecodeTarget::Fit::Contain}});
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.image.size(), QSize(100, 300));
+    QCOMPARE(result.sourceSize, QSize(100, 300));
+}
+
+void TestImages::badFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("shown");
+
+    const QByteArray jpeg = Fixtures::encodedImage(QSize(64, 48), "JPG");
+    QTest::newRow("empty") << "empty.jpg" << QByteArray() << false;
+    QTest::newRow("text named .png") << "notes.png" << QByteArray("just some words\n") << false;
+    QTest::newRow("garbage") << "noise.webp" << QByteArray(4096, '\x5a') << false;
+    QTest::newRow("header claims 60000 x 60000")
+        << "huge.png" << Fixtures::pngHeader(60000, 60000) << false;
+    QTest::newRow("truncated jpeg header") << "cut.jpg" << jpeg.left(40) << false;
+    QTest::newRow("spaces and accents") << "foto de la tienda ñandú.JPG" << jpeg << true;
+    QTest::newRow("missing") << "" << QByteArray() << false;
+    QTest::newRow("directory") << "/" << QByteArray() << false;
+}
+
+void TestImages::badFiles() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+    QString path;
+    if (name == QLatin1String("/"))
+        path = m_dir.path();
+    else if (name.isEmpty())
+        path = m_dir.filePath(QStringLiteral("gone.jpg"));
+    else {
+        path = m_dir.filePath(name);
+        QVERIFY(Fixtures::writeFile(path, bytes));
+    }
+
+    // Through the loader, as the sell form reads a picture: off the UI thread, answered later.
+    QObject context;
+    std::optional<DecodeResult> result;
+    LoopWatch watch;
+    ImageLoader::instance().loadFile(path, {QSize(300, 200), DecodeTarget::Fit::Contain}, &context,
+                                     [&](const DecodeResult& r) { result = r; });
+    QVERIFY(!result); // never answered synchronously
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(result->ok(), shown);
+    QCOMPARE(result->error.isEmpty(), shown);
+    QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
+}
+
+void TestImages::serverBehaviours_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("jpeg") << "/ok.jpg" << body(Fixtures::encodedImage(QSize(1260, 750), "JPG"))
+                          << true;
+    QTest::newRow("png") << "/ok.png"
+                         << body(Fixtures::encodedImage(QSize(640, 640), "PNG"), "image/png")
+                         << true;
+    QTest::newRow("webp") << "/ok.webp"
+                          << body(Fixtures::encodedImage(QSize(800, 600), "WEBP"), "image/webp")
+                          << true;
+    Response missing;
+    missing.status = 404;
+    QTest::newRow("404") << "/missing.jpg" << missing << false;
+    Response broken;
+    broken.status = 500;
+    QTest::newRow("500") << "/broken.jpg" << broken << false;
+    Response hang;
+    hang.kind = Response::Kind::Hang;
+    QTest::newRow("body never ends") << "/hang.jpg" << hang << false;
+    Response truncated = body(Fixtures::encodedImage(QSize(800, 600), "JPG"));
+    truncated.kind = Response::Kind::Truncated;
+    QTest::newRow("truncated body") << "/truncated.jpg" << truncated << false;
+    QTest::newRow("garbage") << "/garbage.jpg" << body(QByteArray(8000, '\x07')) << false;
+    QTest::newRow("60000 x 60000")
+        << "/huge.png" << body(Fixtures::pngHeader(60000, 60000), "image/png") << false;
+    QTest::newRow("too large a body")
+        << "/large.jpg" << body(QByteArray(3 * 1024 * 1024, '\xff')) << false;
+    Response toHttp;
+    toHttp.kind = Response::Kind::Redirect;
+    toHttp.location = "http://127.0.0.1:1/ok.jpg";
+    QTest::newRow("redirect to http") << "/to-http.jpg" << toHttp << false;
+    Response chain;
+    chain.kind = Response::Kind::Redirect;
+    chain.location = "/photos.test/chain1.jpg"; // chain1 → chain2 → ... (routes added below)
+    QTest::newRow("redirect chain too long") << "/chain0.jpg" << chain << false;
+    Response shortChain;
+    shortChain.kind = Response::Kind::Redirect;
+    shortChain.location = "/photos.test/ok.jpg";
+    QTest::newRow("one redirect") << "/hop.jpg" << shortChain << true;
+}
+
+void TestImages::serverBehaviours() {
+    QFETCH(QString, path);
+    QFETCH(Response, response);
+    QFETCH(bool, shown);
+    m_server->setRoute(QStringLiteral("/photos.test") + path, response);
+    m_server->setRoute(QStringLiteral("/photos.test/ok.jpg"),
+                       body(Fixtures::encodedImage(QSize(640, 400), "JPG")));
+    for (int i = 1; i <= 5; ++i) {
+        Response hop;
+        hop.kind = Response::Kind::Redirect;
+        hop.location = QStringLiteral("/photos.test/chain%1.jpg").arg(i + 1).toLatin1();
+        m_server->setRoute(QStringLiteral("/photos.test/chain%1.jpg").arg(i), hop);
+    }
+
+    NetworkImageView view(QUrl(QStringLiteral("https://photos.test") + path));
+    view.setDisplayHeight(120);
+    LoopWatch watch;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(waitForView(view));
+    QCOMPARE(view.state() == PhotoState::Ready, shown);
+    QCOMPARE(view.state() == PhotoState::Failed, !shown);
+    QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
+    // What the user sees: the photograph's own colours, or the grey failure look.
+    const QImage seen = view.grab().toImage();
+    const QColor centre = seen.pixelColor(seen.width() / 4, seen.height() / 2);
+    QCOMPARE(centre.blue() > centre.red() + 20, shown);
+}
+
+bool TestImages::waitForView(NetworkImageView& view) {
+    return QTest::qWaitFor([&] { return view.state() != PhotoState::Loading; }, 8000);
+}
+
+void TestImages::untrustedCertificateFails() {
+    const TestCertificate other = makeCertificate();
+    TestHttpsServer stranger(other);
+    QVERIFY(stranger.listen());
+    stranger.setRoute(QStringLiteral("/photos.test/ok.jpg"),
+                      body(Fixtures::encodedImage(QSize(64, 64), "JPG")));
+    // Requests go to the stranger, but only our own certificate is trusted.
+    ImageLoader::instance().setNetworkAccess(
+        new LocalNetworkAccess(stranger.port(), {m_certificate.certificate}));
+
+    NetworkImageView view(QUrl(QStringLiteral("https://photos.test/ok.jpg")));
+    view.show();
+    QVERIFY(waitForView(view));
+    QCOMPARE(view.state(), PhotoState::Failed);
+}
+
+void TestImages::onlyHttpsIsRequested() {
+    auto* access = static_cast<LocalNetworkAccess*>(ImageLoader::instance().networkAccess());
+    for (const char* address : {"http://photos.test/ok.jpg", "file:///etc/passwd",
+                                "ftp://photos.test/a.jpg", "https:///nohost.jpg"}) {
+        NetworkImageView view{QUrl(QString::fromLatin1(address))};
+        view.show();
+        QVERIFY(waitForView(view));
+        QCOMPARE(view.state(), PhotoState::Failed);
+    }
+    QCOMPARE(access->created, 0);
+    QCOMPARE(m_server->totalRequests(), 0);
+}
+
+void TestImages::secondVisitMakesNoRequest() {
+    m_server->setRoute(QStringLiteral("/photos.test/ok.jpg"),
+                       body(Fixtures::encodedImage(QSize(1260, 750), "JPG")));
+    const QUrl url(QStringLiteral("https://photos.test/ok.jpg"));
+    {
+        NetworkImageView first(url);
+        first.setDisplayHeight(100);
+        first.show();
+        QVERIFY(waitForView(first));
+        QCOMPARE(first.state(), PhotoState::Ready);
+    }
+    QCOMPARE(m_server->totalRequests(), 1);
+    // A new view, as on the next visit: the picture is there at its first paint.
+    NetworkImageView second(url);
+    second.setDisplayHeight(100);
+    second.show();
+    QCOMPARE(second.state(), PhotoState::Ready);
+    QTest::qWait(50);
+    QCOMPARE(m_server->totalRequests(), 1);
+}
+
+void TestImages::sameAddressSharesOneRequest() {
+    m_server->setRoute(QStringLiteral("/photos.test/shared.jpg"),
+                       body(Fixtures::encodedImage(QSize(600, 400), "JPG")));
+    QList<SharedEntry> six;
+    for (int i = 0; i < 6; ++i) {
+        six.append(std::make_shared<const StringMap>(StringMap{
+            {QStringLiteral("name"), QStringLiteral("Tienda %1").arg(i)},
+            {QStringLiteral("description"), QStringLiteral("x")},
+            {QStringLiteral("imageUrl"), QStringLiteral("https://photos.test/shared.jpg")}}));
+    }
+    EntryListModel model(
+        six,
+        {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
+    CardGridView grid(CardGridView::Mode::Scrolling);
+    grid.setModel(&model);
+    GridGeometry g;
+    g.columns = 3;
+    g.cellAspect = 1;
+    grid.setGridGeometry(g);
+    grid.resize(600, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTRY_VERIFY(
+        !ImageLoader::instance().isLoading(QUrl(QStringLiteral("https://photos.test/shared.jpg"))));
+    QCOMPARE(m_server->totalRequests(), 1);
+    QCOMPARE(
+        grid.cardDelegate()->photoState(QUrl(QStringLiteral("https://photos.test/shared.jpg"))),
+        PhotoState::Ready);
+}
+
+void TestImages::failureIsRetriedByTheNextView() {
+    Response missing;
+    missing.status = 404;
+    m_server->setRoute(QStringLiteral("/photos.test/later.jpg"), missing);
+    const QUrl url(QStringLiteral("https://photos.test/later.jpg"));
+    {
+        NetworkImageView first(url);
+        first.show();
+        QVERIFY(waitForView(first));
+        QCOMPARE(first.state(), PhotoState::Failed);
+        QTest::qWait(100);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/photos.test/later.jpg")),
+                 1); // no retry loop
+    }
+    m_server->setRoute(QStringLiteral("/photos.test/later.jpg"),
+                       body(Fixtures::encodedImage(QSize(64, 64), "JPG")));
+    NetworkImageView again(url);
+    again.show();
+    QVERIFY(waitForView(again));
+    QCOMPARE(again.state(), PhotoState::Ready);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/photos.test/later.jpg")), 2);
+}
+
+QTEST_MAIN(TestImages)
+#include "tst_images.moc"

@@ -1,0 +1,454 @@
+// The layer over Qt: relative units, the page stack, the card grid, the outlined field.
+#include "toolkit/card_grid.h"
+#include "toolkit/entry_model.h"
+#include "toolkit/navigator.h"
+#include "toolkit/outlined_field.h"
+#include "toolkit/screen.h"
+#include "toolkit/screen_metrics.h"
+#include "toolkit/top_bar.h"
+
+#include <QToolButton>
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1) {
+    ScreenMetrics m;
+    m.width = width;
+    m.height = height;
+    m.aspectRatio = width / height;
+    m.pixelRatio = pixelRatio;
+    m.orientation = ScreenMetrics::orientationFor(width, height);
+    return m;
+}
+
+class PlainScreen : public Screen {
+public:
+    explicit PlainScreen(QString title = {})
+        : m_title(std::move(title)) {}
+    std::optional<TopBar> topBar() const override {
+        if (m_title.isEmpty())
+            return std::nullopt;
+        return TopBar{m_title, 20, false};
+    }
+    void applyMetrics() override { ++applied; }
+    int applied = 0;
+
+private:
+    QString m_title;
+};
+
+QList<SharedEntry>
+entries(int count, const QString& urlPattern = QStringLiteral("https://example.invalid/%1.jpg")) {
+    QList<SharedEntry> list;
+    for (int i = 0; i < count; ++i) {
+        list.append(std::make_shared<const StringMap>(StringMap{
+            {QStringLiteral("name"), QStringLiteral("Card %1").arg(i)},
+            {QStringLiteral("description"), QStringLiteral("About %1").arg(i)},
+            {QStringLiteral("imageUrl"), urlPattern.arg(i)},
+        }));
+    }
+    return list;
+}
+} // namespace
+
+class TestToolkit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
+
+    void units_data();
+    void units();
+    void classification_data();
+    void classification();
+    void readingUnwrittenMetricsFailsLoudly();
+
+    void pushAndPopOwnTheScreens();
+    void rootCannotBePopped();
+    void backDuringTransitionLeavesAConsistentStack();
+    void backKeysPop_data();
+    void backKeysPop();
+    void resizeDuringTransitionEndsIt();
+
+    void gridGeometryPlacesCellsInRowsOfColumns();
+    void gridHitTestingMatchesVisualRects();
+    void gridKeyboardMovesAndActivates();
+    void shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn();
+
+    void fieldLabelFloatsOnceTextIsTyped();
+    void multiLineFieldGrowsToThreeLinesThenScrolls();
+};
+
+void TestToolkit::units_data() {
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("widthPercent(40)") << 1000.0 << 500.0 << 1.0 << "w" << 40.0 << 400.0;
+    QTest::newRow("heightPercent(8.5)") << 1000.0 << 500.0 << 1.0 << "h" << 8.5 << 42.5;
+    QTest::newRow("scaledTextSize(12)") << 1000.0 << 500.0 << 1.0 << "t" << 12.0 << 10.5;
+    QTest::newRow("scaledTextSize(20)") << 1000.0 << 500.0 << 1.0 << "t" << 20.0 << 29.0385;
+    QTest::newRow("scaledTextSize(24)") << 1000.0 << 500.0 << 1.0 << "t" << 24.0 << 41.7692;
+    // The pixel ratio enters only through its product with the aspect ratio.
+    QTest::newRow("scaledTextSize(12) at ratio 2")
+        << 1000.0 << 500.0 << 2.0 << "t" << 12.0 << 10.6154;
+    QTest::newRow("portrait widthPercent(50)") << 600.0 << 900.0 << 1.0 << "w" << 50.0 << 300.0;
+}
+
+void TestToolkit::units() {
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(double, ratio);
+    QFETCH(QString, unit);
+    QFETCH(double, value);
+    QFETCH(double, expected);
+    ScreenMetrics::write(metricsFor(width, height, ratio));
+    const double actual = unit == QLatin1String("w")   ? widthPercent(value)
+                          : unit == QLatin1String("h") ? heightPercent(value)
+                                                       : scaledTextSize(value);
+    QVERIFY2(qAbs(actual - expected) < 1e-3, qPrintable(QString::number(actual)));
+}
+
+void TestToolkit::classification_data() {
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("phone");
+    QTest::newRow("portrait 599 wide") << 599.0 << 900.0 << true;
+    QTest::newRow("portrait 600 wide") << 600.0 << 900.0 << false;
+    QTest::newRow("landscape 599 high") << 1000.0 << 599.0 << true;
+    QTest::newRow("landscape 600 high") << 1000.0 << 600.0 << false;
+    QTest::newRow("square counts as portrait") << 599.0 << 599.0 << true;
+}
+
+void TestToolkit::classification() {
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(bool, phone);
+    const auto orientation = ScreenMetrics::orientationFor(width, height);
+    QCOMPARE(classifyLayout(width, height, orientation) == LayoutClass::Phone, phone);
+}
+
+void TestToolkit::readingUnwrittenMetricsFailsLoudly() {
+    if (qEnvironmentVariableIsSet("TARVELO_READ_UNWRITTEN_METRICS")) {
+        ScreenMetrics::clear();
+        widthPercent(10); // must not return
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVELO_READ_UNWRITTEN_METRICS"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("readingUnwrittenMetricsFailsLoudly")});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+    QVERIFY(child.readAll().contains("ScreenMetrics read before the root wrote them"));
+}
+
+void TestToolkit::pushAndPopOwnTheScreens() {
+    Navigator navigator;
+    navigator.resize(400, 300);
+    navigator.show();
+    auto* root = new PlainScreen;
+    navigator.setRoot(root);
+    QPointer<PlainScreen> first = new PlainScreen(QStringLiteral("Uno"));
+    navigator.push(first);
+    QCOMPARE(navigator.depth(), 2);
+    QCOMPARE(navigator.top(), first.data());
+    QVERIFY(first->applied > 0);
+    QVERIFY(first->isVisible());
+    QVERIFY(navigator.topBar());
+
+    QVERIFY(navigator.pop());
+    QCOMPARE(navigator.depth(), 1);
+    QCOMPARE(navigator.top(), root);
+    QTRY_VERIFY(first.isNull()); // popped screens are destroyed
+    QVERIFY(root->isVisible());
+}
+
+void TestToolkit::rootCannotBePopped() {
+    Navigator navigator;
+    navigator.resize(400, 300);
+    navigator.show();
+    auto* root = new PlainScreen;
+    navigator.setRoot(root);
+    QVERIFY(!navigator.pop());
+    QTest::keyClick(&navigator, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(navigator.depth(), 1);
+    QCOMPARE(navigator.top(), root);
+}
+
+void TestToolkit::backDuringTransitionLeavesAConsistentStack() {
+    Navigator navigator;
+    navigator.resize(400, 300);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    navigator.setRoot(new PlainScreen);
+
+    QPointer<PlainScreen> first = new PlainScreen(QStringLiteral("Uno"));
+    navigator.push(first);
+    QVERIFY(navigator.isAnimating());
+    // Back, then two quick pushes and a back, all inside one transition.
+    QVERIFY(navigator.pop());
+    QPointer<PlainScreen> second = new PlainScreen(QStringLiteral("Dos"));
+    QPointer<PlainScreen> third = new PlainScreen(QStringLiteral("Tres"));
+    navigator.push(second);
+    navigator.push(third);
+    QVERIFY(navigator.pop());
+
+    QCOMPARE(navigator.depth(), 2);
+    QCOMPARE(navigator.top(), second.data());
+    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY(third.isNull());
+    QTRY_VERIFY(!navigator.isAnimating());
+    QVERIFY(second->isVisible());
+}
+
+void TestToolkit::backKeysPop_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Alt+Left") << "alt-left";
+    QTest::newRow("mouse back button") << "mouse";
+    QTest::newRow("back control") << "control";
+}
+
+void TestToolkit::backKeysPop() {
+    QFETCH(QString, how);
+    Navigator navigator;
+    navigator.resize(400, 300);
+    navigator.show();
+    navigator.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&navigator));
+    navigator.setRoot(new PlainScreen);
+    auto* screen = new PlainScreen(QStringLiteral("Uno"));
+    navigator.push(screen);
+    QTRY_VERIFY(!navigator.isAnimating());
+
+    if (how == QLatin1String("alt-left"))
+        QTest::keyClick(screen, Qt::Key_Left, Qt::AltModifier);
+    else if (how == QLatin1String("mouse"))
+        QTest::mouseClick(screen, Qt::BackButton);
+    else
+        QTest::mouseClick(navigator.topBar()->backButton(), Qt::LeftButton);
+    QCOMPARE(navigator.depth(), 1);
+}
+
+void TestToolkit::resizeDuringTransitionEndsIt() {
+    Navigator navigator;
+    navigator.resize(400, 300);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    navigator.setRoot(new PlainScreen);
+    auto* screen = new PlainScreen(QStringLiteral("Uno"));
+    navigator.push(screen);
+    QVERIFY(navigator.isAnimating());
+    navigator.resize(500, 350);
+    QTRY_VERIFY(!navigator.isAnimating());
+    QCOMPARE(navigator.top(), screen);
+    QTRY_COMPARE(screen->window()->size(), QSize(500, 350));
+}
+
+void TestToolkit::gridGeometryPlacesCellsInRowsOfColumns() {
+    GridGeometry g;
+    g.columns = 3;
+    g.gapAcross = 20;
+    g.gapDown = 10;
+    g.cellAspect = 0.75;
+    g.insets = QMarginsF(20, 20, 20, 20);
+    // 960 wide: (960 - 40 - 40) / 3 = 293.33 per cell.
+    QCOMPARE(g.cellWidth(960), 880.0 / 3);
+    QCOMPARE(g.cellHeight(960), 880.0 / 3 / 0.75);
+    const QRectF fourth = g.cellRect(960, 3);
+    QCOMPARE(fourth.x(), 20.0);
+    QCOMPARE(fourth.y(), 20 + g.cellHeight(960) + 10);
+    QCOMPARE(g.cellRect(960, 2).right(), 940.0);
+    QCOMPARE(g.rowCount(5), 2);
+    QCOMPARE(g.contentHeight(960, 5), 40 + 2 * g.cellHeight(960) + 10);
+}
+
+void TestToolkit::gridHitTestingMatchesVisualRects() {
+    EntryListModel model(
+        entries(100),
+        {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
+    CardGridView view(CardGridView::Mode::Scrolling);
+    view.setModel(&model);
+    GridGeometry g;
+    g.columns = 3;
+    g.gapAcross = 10;
+    g.gapDown = 10;
+    g.cellAspect = 1;
+    g.insets = QMarginsF(5, 5, 5, 5);
+    view.setGridGeometry(g);
+    view.resize(320, 240);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.verticalScrollBar()->setValue(500);
+    for (int row : {45, 46, 50, 55}) {
+        const QModelIndex index = model.index(row, 0);
+        const QRect rect = view.visualRect(index);
+        if (!view.viewport()->rect().contains(rect.center()))
+            continue;
+        QCOMPARE(view.indexAt(rect.center()), index);
+    }
+    // A point in the gap between two cards hits nothing.
+    const QRect first = view.visualRect(view.indexAt(QPoint(10, 10)));
+    QVERIFY(!view.indexAt(QPoint(first.right() + 4, first.center().y())).isValid());
+    QVERIFY(view.verticalScrollBar()->maximum() > 3000); // 34 rows of ~100 px
+}
+
+void TestToolkit::gridKeyboardMovesAndActivates() {
+    EntryListModel model(
+        entries(7),
+        {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
+    CardGridView view(CardGridView::Mode::Scrolling);
+    view.setModel(&model);
+    GridGeometry g;
+    g.columns = 3;
+    g.cellAspect = 1;
+    view.setGridGeometry(g);
+    view.resize(300, 200);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.setFocus(Qt::TabFocusReason);
+    QCOMPARE(view.currentIndex().row(), 0);
+
+    QSignalSpy activated(&view, &CardGridView::cardActivated);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.currentIndex().row(), 4);
+    QTest::keyClick(&view, Qt::Key_Down); // no card under 4 in the last row: 7 is out of range
+    QCOMPARE(view.currentIndex().row(), 4);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(activated.count(), 2);
+    QCOMPARE(activated.at(0).at(0).value<QModelIndex>().row(), 4);
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(view.currentIndex().row(), 6);
+    // A click activates the card under the mouse.
+    view.scrollTo(model.index(1, 0));
+    const QRect second = view.visualRect(model.index(1, 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(activated.count(), 3);
+    QCOMPARE(activated.at(2).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(model.data(model.index(1, 0), Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Card 1"));
+}
+
+void TestToolkit::shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn() {
+    EntryListModel model(
+        entries(5),
+        {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addSpacing(300);
+    auto* grid = new CardGridView(CardGridView::Mode::ShrinkWrap);
+    grid->setModel(&model);
+    GridGeometry g;
+    g.columns = 3;
+    g.gapAcross = 10;
+    g.gapDown = 20;
+    g.cellAspect = 0.9;
+    g.insets = QMarginsF(10, 10, 10, 10);
+    grid->setGridGeometry(g);
+    column->addWidget(grid);
+    page.setWidget(content);
+    page.resize(400, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    const int width = grid->width();
+    QTRY_COMPARE(grid->height(), int(std::ceil(g.contentHeight(width, 5))));
+    QCOMPARE(grid->verticalScrollBar()->maximum(), 0);
+    // Two rows: 1-3 and 4-5, the third cell of the second row empty.
+    QCOMPARE(grid->indexAt(grid->visualRect(model.index(3, 0)).center()).row(), 3);
+    QVERIFY(grid->visualRect(model.index(3, 0)).top() >
+            grid->visualRect(model.index(2, 0)).bottom());
+    const QRect emptyCell = g.cellRect(width, 5).toRect();
+    QVERIFY(!grid->indexAt(emptyCell.center()).isValid());
+
+    // The wheel over the grid scrolls the page.
+    const int before = page.verticalScrollBar()->value();
+    page.verticalScrollBar()->setValue(250);
+    QWheelEvent wheel(QPointF(width / 2.0, 20),
+                      grid->viewport()->mapToGlobal(QPointF(width / 2.0, 20)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    QVERIFY2(page.verticalScrollBar()->value() > 250,
+             qPrintable(QString::number(page.verticalScrollBar()->value()) + QLatin1Char('/') +
+                        QString::number(page.verticalScrollBar()->maximum())));
+    Q_UNUSED(before);
+
+    // So does a drag.
+    const int start = page.verticalScrollBar()->value();
+    const QPoint from(width / 2, 40);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, -60)),
+                     grid->viewport()->mapToGlobal(QPointF(from + QPoint(0, -60))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, from + QPoint(0, -60));
+    QCOMPARE(page.verticalScrollBar()->value(),
+             std::min(start + 60, page.verticalScrollBar()->maximum()));
+}
+
+void TestToolkit::fieldLabelFloatsOnceTextIsTyped() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new OutlinedField(QStringLiteral("Precio"), OutlinedField::Kind::SingleLine);
+    auto* other = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QVERIFY(!field->isLabelFloating());
+    field->setFocus();
+    QVERIFY(field->isLabelFloating());
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("doce pesos"));
+    other->setFocus();
+    QVERIFY(field->isLabelFloating());                     // stays above the typed text
+    QCOMPARE(field->text(), QStringLiteral("doce pesos")); // no filter on what is typed
+    QCOMPARE(field->lineEdit()->accessibleName(), QStringLiteral("Precio"));
+}
+
+void TestToolkit::multiLineFieldGrowsToThreeLinesThenScrolls() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new OutlinedField(QStringLiteral("Descripción"), OutlinedField::Kind::MultiLine);
+    field->setMaxLines(3);
+    layout->addWidget(field);
+    layout->addStretch();
+    window.resize(300, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int oneLine = field->height();
+    QCOMPARE(field->visibleLines(), 1);
+
+    field->textEdit()->setPlainText(QStringLiteral("palabra ").repeated(60));
+    QTRY_COMPARE(field->visibleLines(), 3);
+    QTRY_VERIFY(field->height() > oneLine);
+    const int threeLines = field->height();
+    field->textEdit()->setPlainText(QStringLiteral("palabra ").repeated(200));
+    QTest::qWait(50);
+    QCOMPARE(field->height(), threeLines); // no taller: it scrolls inside
+    QVERIFY(field->textEdit()->verticalScrollBar()->maximum() > 0);
+}
+
+QTEST_MAIN(TestToolkit)
+#include "tst_toolkit.moc"
