@@ -294,7 +294,7 @@ void CardGridView::paintEvent(QPaintEvent* event) {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
-    const bool focused = hasFocus();
+    const bool focused = hasFocus() && m_focusFromKeyboard;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = 0; column < m_geometry.columns; ++column) {
             const int item = row * m_geometry.columns + column;
@@ -378,6 +378,7 @@ void CardGridView::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
+    m_focusFromKeyboard = false;
     m_pressed = indexAt(event->position().toPoint());
     if (m_pressed.isValid()) {
         setCurrentIndex(m_pressed);

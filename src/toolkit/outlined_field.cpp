@@ -156,7 +156,7 @@ void OutlinedField::paintEvent(QPaintEvent*) {
 
     const QRect input = editor()->geometry();
     if (m_icon) {
-        const QRectF icon(kPadding, input.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
+        const QRectF icon(kPadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
         Icons::paint(painter, *m_icon, icon, focused ? Theme::focus : Theme::mutedText);
     }
 

@@ -3,6 +3,8 @@
 #include "toolkit/elevation.h"
 #include "toolkit/theme.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -68,7 +70,7 @@ void RaisedButton::paintEvent(QPaintEvent*) {
         overlay.setAlpha(veil);
         painter.fillPath(shape, overlay);
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_focusFromKeyboard) {
         QPen pen(Theme::focus, 2);
         painter.setPen(pen);
         painter.drawRoundedRect(body.adjusted(1.5, 1.5, -1.5, -1.5), m_look.radius - 1.5,
@@ -98,6 +100,23 @@ void RaisedButton::leaveEvent(QEvent* event) {
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void RaisedButton::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_focusFromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                          reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void RaisedButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_focusFromKeyboard) {
+        m_focusFromKeyboard = true;
+        update();
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void RaisedButton::updateShadow() {

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Runs the real Tarvelo binary in a real X window (Xvfb) and drives it with real X input
+# events (xdotool): welcome → "Comprar" → back → "Vender" → the picture area → the real file
+# dialog answered by typing a path → the picture shown. After each step it checks what a user
+# would see and keeps a screenshot in the artifacts folder.
+set -euo pipefail
+app="$1"
+out="$2"
+rm -rf "$out"
+mkdir -p "$out"
+convert=/usr/bin/convert
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+display=""
+for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display"; exit 1; }
+Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+failures=0
+step=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+shot() { # shot NAME: a screenshot of the app's window, its file left in $last
+    step=$((step + 1))
+    last="$out/$(printf '%02d' "$step")-$1.png"
+    import -window "$window" "$last"
+}
+pixel() { # pixel FILE X Y → hex colour
+    "$convert" "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6
+}
+# The vertical middle of the run of colour HEX in column X of FILE.
+find_in_column() {
+    local file="$1" x="$2" hex="$3"
+    "$convert" "$file" -crop "1x100000+$x+0" +repage txt:- |
+        awk -v want="#$hex" 'toupper($3) == toupper(want) { split($1, p, /[,:]/); y[n++] = p[2] }
+                             END { if (n) print y[int(n / 2)]; }'
+}
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.8; }
+
+# A picture to choose, made here.
+photo="$out/foto de prueba.jpg"
+"$convert" -size 900x600 gradient:'#e0442f'-'#2f6fe0' "$photo"
+
+"$app" >"$out/app.log" 2>&1 &
+app_pid=$!
+window=$(xdotool search --sync --onlyvisible --name '^Tarvelo$' | head -n1)
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove 1590 1190 # out of the way: no hover in the first screenshot
+sleep 0.3
+echo "window $window: ${WIDTH}x${HEIGHT}"
+
+# 1. The welcome screen: no top bar; the dark "Comprar" and grey "Vender" buttons.
+shot welcome; welcome="$last"
+cp "$welcome" "$out/welcome-1280x800.png"
+[ "$(pixel "$welcome" $((WIDTH / 2)) 4)" != "FFFFFF" ] && pass "welcome has no top bar" || fail "welcome shows a top bar"
+buy_x=$((WIDTH / 2 - WIDTH * 5 / 200 - WIDTH * 20 / 100))
+sell_x=$((WIDTH / 2 + WIDTH * 5 / 200 + WIDTH * 20 / 100))
+buy_y=$(find_in_column "$welcome" "$buy_x" 212121)
+sell_y=$(find_in_column "$welcome" "$sell_x" E0E0E0)
+[ -n "$buy_y" ] && pass "Comprar found at $buy_x,$buy_y" || { fail "no Comprar button"; exit 1; }
+[ -n "$sell_y" ] && pass "Vender found at $sell_x,$sell_y" || fail "no Vender button"
+
+# 2. "Comprar" opens the catalog: a white top bar with its back control.
+click "$buy_x" "$buy_y"
+shot catalog; catalog="$last"
+[ "$(pixel "$catalog" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "the catalog is on top" || fail "Comprar did not open the catalog"
+
+# 3. The keyboard moves to the fourth card ("MorvaneShoes") and opens its profile.
+xdotool key Down Return
+sleep 0.8
+shot profile; profile="$last"
+[ "$(pixel "$profile" $((WIDTH / 2)) 4)" = "FFFFFF" ] && cmp -s "$profile" "$catalog" && fail "the profile did not open" || pass "a profile is on top"
+# The wheel scrolls the whole page.
+xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 3 / 4)) click 5 click 5 click 5
+sleep 0.5
+shot profile-scrolled; scrolled="$last"
+cmp -s "$profile" "$scrolled" && fail "the profile page did not scroll" || pass "the profile page scrolled"
+click 28 28
+shot back-to-catalog
+click 28 28
+shot back-to-welcome; back="$last"
+[ "$(pixel "$back" $((WIDTH / 2)) 4)" != "FFFFFF" ] && pass "back returns to the welcome screen" || fail "back did not pop"
+
+# 5. "Vender" opens the empty form.
+click "$sell_x" "${sell_y:-$buy_y}"
+shot sell-form; form="$last"
+[ "$(pixel "$form" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "the sell form is on top" || fail "Vender did not open the form"
+area_y=$((56 + WIDTH * 2 / 100 + HEIGHT * 4 / 100))
+before=$(pixel "$form" $((WIDTH / 2)) "$area_y")
+
+# 6. The picture area opens the real file dialog; a typed path and Enter choose the picture.
+click $((WIDTH / 2)) "$area_y"
+sleep 1
+dialog=$(xdotool search --onlyvisible --name '.' | grep -v "^$window\$" | tail -n1 || true)
+if [ -n "$dialog" ]; then
+    pass "a file dialog opened"
+    step=$((step + 1))
+    import -window "$dialog" "$out/$(printf '%02d' "$step")-file-dialog.png" || true
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    xdotool type --delay 5 "$photo"
+    xdotool key Return
+    sleep 1.5
+else
+    fail "no file dialog"
+fi
+shot picture-chosen; picked="$last"
+after=$(pixel "$picked" $((WIDTH / 2)) "$area_y")
+[ "$before" != "$after" ] && pass "the picture area changed ($before → $after)" || fail "the picture area did not change"
+
+# 7. Back, then the welcome screen in a portrait window.
+click 28 28
+xdotool windowsize --sync "$window" 800 1000 || true
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+shot welcome-portrait; portrait="$last"
+cp "$portrait" "$out/welcome-800x1000.png"
+[ "$WIDTH" = 800 ] && pass "resized to ${WIDTH}x${HEIGHT}" || fail "window is ${WIDTH}x${HEIGHT}"
+
+kill -0 "$app_pid" 2>/dev/null && pass "the app is still running" || fail "the app exited"
+echo "screenshots: $out"
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all end-to-end checks passed"
