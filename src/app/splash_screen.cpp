@@ -29,14 +29,8 @@ QLabel* centredLabel(const QString& text, QWidget* parent) {
 
 SplashScreen::SplashScreen(QWidget* parent)
     : Screen(parent) {
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    // A small window scrolls rather than crushes the column.
+    QWidget* content = makeScrollingBody();
 
     m_icon = new QLabel(content);
     m_icon->setAlignment(Qt::AlignCenter);
@@ -69,9 +63,6 @@ SplashScreen::SplashScreen(QWidget* parent)
     m_column->addLayout(m_row);
     m_column->addStretch(1);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
     setFocusProxy(m_buy);
 }
 

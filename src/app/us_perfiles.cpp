@@ -56,13 +56,7 @@ StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
     , m_store(std::move(store))
     , m_products(sampleProducts()) {
     const StringMap& entry = *m_store;
-    m_page = new QScrollArea(this);
-    m_page->setFrameShape(QFrame::NoFrame);
-    m_page->setWidgetResizable(true);
-    m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_page->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget(m_page);
-    content->setAutoFillBackground(false);
+    QWidget* content = makeScrollingBody();
 
     m_photo = new NetworkImageView(QUrl(entry.value(QStringLiteral("imageUrl"))), content);
     m_photo->setAccessibleName(entry.value(QStringLiteral("name")));
@@ -100,11 +94,6 @@ StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
     m_column->addItem(m_gaps[4]);
     m_column->addWidget(m_grid);
     m_column->addStretch(1);
-    m_page->setWidget(content);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_page);
     setFocusProxy(m_contact);
 }
 

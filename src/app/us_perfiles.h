@@ -27,7 +27,7 @@ public:
 
     const SharedEntry& store() const { return m_store; }
     const QList<SharedEntry>& products() const { return m_products; }
-    QScrollArea* page() const { return m_page; }
+    QScrollArea* page() const { return scrollArea(); }
     CardGridView* productGrid() const { return m_grid; }
     NetworkImageView* photo() const { return m_photo; }
     QPushButton* contactButton() const { return m_contact; }
@@ -39,7 +39,6 @@ public:
 private:
     SharedEntry m_store;
     QList<SharedEntry> m_products;
-    QScrollArea* m_page = nullptr;
     QVBoxLayout* m_column = nullptr;
     NetworkImageView* m_photo = nullptr;
     QLabel* m_name = nullptr;

@@ -24,13 +24,7 @@ public:
 SellScreen::SellScreen(QWidget* parent)
     : Screen(parent)
     , m_state(std::make_unique<SellScreenState>()) {
-    m_page = new QScrollArea(this);
-    m_page->setFrameShape(QFrame::NoFrame);
-    m_page->setWidgetResizable(true);
-    m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_page->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget(m_page);
-    content->setAutoFillBackground(false);
+    QWidget* content = makeScrollingBody();
 
     m_picture = new PictureArea(content);
     connect(m_picture, &QAbstractButton::clicked, this, &SellScreen::_pickImage);
@@ -61,11 +55,6 @@ SellScreen::SellScreen(QWidget* parent)
     m_column->addItem(m_gaps[3]);
     m_column->addWidget(m_publish, 0, Qt::AlignLeft);
     m_column->addStretch(1);
-    m_page->setWidget(content);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_page);
 
     setTabOrder(m_picture, m_name);
     setTabOrder(m_name, m_description);

@@ -37,7 +37,6 @@ private:
     void choose(const QString& path);
 
     std::unique_ptr<SellScreenState> m_state;
-    QScrollArea* m_page = nullptr;
     QVBoxLayout* m_column = nullptr;
     PictureArea* m_picture = nullptr;
     OutlinedField* m_name = nullptr;

@@ -102,16 +102,14 @@ void RaisedButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
-void RaisedButton::focusInEvent(QFocusEvent* event)
-{
+void RaisedButton::focusInEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
     m_focusFromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                           reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 
-void RaisedButton::keyPressEvent(QKeyEvent* event)
-{
+void RaisedButton::keyPressEvent(QKeyEvent* event) {
     if (!m_focusFromKeyboard) {
         m_focusFromKeyboard = true;
         update();

@@ -23,4 +23,15 @@ public:
     // A screen with a top bar gets a title and a back control above its body.
     virtual std::optional<TopBar> topBar() const { return std::nullopt; }
     virtual void applyMetrics() = 0;
+
+protected:
+    // Fills the screen with a vertically scrolling page and returns the widget to build the
+    // page's content in; the page itself is scrollArea().
+    QWidget* makeScrollingBody();
+    class QScrollArea* scrollArea() const {
+        return m_scrollArea;
+    }
+
+private:
+    class QScrollArea* m_scrollArea = nullptr;
 };
