@@ -21,6 +21,7 @@
 #include "toolkit/raised_button.h"
 #include "toolkit/top_bar.h"
 
+#include <QAccessible>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -294,6 +295,14 @@ void TestApp::catalogShowsTheSixStoresInOrder() {
     };
     check(catalog);
     QCOMPARE(photos.size(), 6);
+    // Assistive technologies see a list of six cards named after the stores.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(catalog->grid());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 6);
+    QCOMPARE(list->child(3)->text(QAccessible::Name), QStringLiteral("MorvaneShoes"));
+    QCOMPARE(list->child(3)->role(), QAccessible::ListItem);
+    QCOMPARE(list->indexOfChild(list->child(3)), 3);
     QCOMPARE(catalog->stores().at(1)->value(QStringLiteral("description")),
              QStringLiteral("Descripción de la tienda 2"));
     QCOMPARE(catalog->stores().at(3)->value(QStringLiteral("description")),
