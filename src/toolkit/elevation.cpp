@@ -60,8 +60,13 @@ struct NinePatch {
 };
 
 const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio) {
-    static QHash<QString, NinePatch> cache;
-    const QString key = QStringLiteral("%1/%2/%3").arg(radius).arg(elevation).arg(pixelRatio);
+    // Painted for every card of every frame: a cheap key, in hundredths.
+    static QHash<quint64, NinePatch> cache;
+    const auto hundredths = [](double value) {
+        return quint64(std::llround(value * 100)) & 0xfffff;
+    };
+    const quint64 key =
+        hundredths(radius) << 40 | hundredths(elevation) << 20 | hundredths(pixelRatio);
     auto it = cache.find(key);
     if (it != cache.end())
         return *it;

@@ -382,7 +382,6 @@ void TestToolkit::shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn() {
     QVERIFY(!grid->indexAt(emptyCell.center()).isValid());
 
     // The wheel over the grid scrolls the page.
-    const int before = page.verticalScrollBar()->value();
     page.verticalScrollBar()->setValue(250);
     QWheelEvent wheel(QPointF(width / 2.0, 20),
                       grid->viewport()->mapToGlobal(QPointF(width / 2.0, 20)), QPoint(),
@@ -391,7 +390,6 @@ void TestToolkit::shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn() {
     QVERIFY2(page.verticalScrollBar()->value() > 250,
              qPrintable(QString::number(page.verticalScrollBar()->value()) + QLatin1Char('/') +
                         QString::number(page.verticalScrollBar()->maximum())));
-    Q_UNUSED(before);
 
     // So does a drag.
     const int start = page.verticalScrollBar()->value();
