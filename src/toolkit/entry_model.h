@@ -36,7 +36,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     SharedEntry entry(int row) const { return m_entries.value(row); }
-    bool hasDetail() const { return !m_keys.detail.isEmpty(); }
 
 private:
     QList<SharedEntry> m_entries;

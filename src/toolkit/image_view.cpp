@@ -28,11 +28,6 @@ void NetworkImageView::setDisplayHeight(double height) {
         request();
 }
 
-void NetworkImageView::setPlaceholderAspect(double aspect) {
-    m_aspect = aspect;
-    updateGeometry();
-}
-
 QSize NetworkImageView::sizeHint() const {
     return QSize(qRound(m_height * m_aspect), qRound(m_height));
 }

@@ -15,7 +15,6 @@ public:
     explicit NetworkImageView(const QUrl& url, QWidget* parent = nullptr);
 
     void setDisplayHeight(double height);
-    void setPlaceholderAspect(double aspect);
     PhotoState state() const { return m_state; }
     QUrl url() const { return m_url; }
 

@@ -135,10 +135,6 @@ Screen* Navigator::top() const {
     return m_pages.isEmpty() ? nullptr : m_pages.last().screen;
 }
 
-Screen* Navigator::screenAt(int index) const {
-    return m_pages.value(index).screen;
-}
-
 TopBarWidget* Navigator::topBar() const {
     return m_pages.isEmpty() ? nullptr : m_pages.last().bar;
 }

@@ -33,7 +33,6 @@ public:
 
     int depth() const { return static_cast<int>(m_pages.size()); }
     Screen* top() const;
-    Screen* screenAt(int index) const;
     TopBarWidget* topBar() const; // the top page's bar, or null at the root
     bool isAnimating() const;
 
