@@ -14,12 +14,14 @@
 class QuitAfterFirstPaint : public QObject {
 public:
     explicit QuitAfterFirstPaint(QWidget* window)
-        : m_window(window) {
+        : m_window(window)
+    {
         qApp->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (event->type() == QEvent::Paint && !m_done && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == m_window) {
             m_done = true;
@@ -34,7 +36,8 @@ protected:
     }
 
 private:
-    static long long peakResidentKb() {
+    static long long peakResidentKb()
+    {
         QFile status(QStringLiteral("/proc/self/status"));
         if (!status.open(QIODevice::ReadOnly))
             return -1;

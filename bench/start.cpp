@@ -8,7 +8,8 @@
 
 #include <QApplication>
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     QApplication app(argc, argv);
     const auto window = startTarvelo(Services::desktopFactories());
     // The root paints in the frame that first shows the welcome screen.

@@ -11,13 +11,15 @@
 
 namespace {
 // Landscape photographs of shops, asked of the photo host as 1260 × 750 compressed renditions.
-QString storePhoto(int id) {
+QString storePhoto(int id)
+{
     return QStringLiteral("https://images.pexels.com/photos/%1/pexels-photo-%1.jpeg"
                           "?auto=compress&cs=tinysrgb&w=1260&h=750&dpr=1")
         .arg(id);
 }
 
-SharedEntry store(const QString& name, const QString& description, int photo, int profile) {
+SharedEntry store(const QString& name, const QString& description, int photo, int profile)
+{
     return std::make_shared<const StoreEntry>(StoreEntry{
         {QStringLiteral("name"), name},
         {QStringLiteral("description"), description},
@@ -27,7 +29,8 @@ SharedEntry store(const QString& name, const QString& description, int photo, in
 }
 } // namespace
 
-QList<SharedEntry> CatalogScreen::sampleStores() {
+QList<SharedEntry> CatalogScreen::sampleStores()
+{
     return {
         store(tr("Tienda 1"), tr("Descripción de la tienda 1"), 5531541, 1),
         store(tr("Tienda 2"), tr("Descripción de la tienda 2"), 3735183, 2),
@@ -39,11 +42,14 @@ QList<SharedEntry> CatalogScreen::sampleStores() {
 }
 
 CatalogScreen::CatalogScreen(QWidget* parent)
-    : CatalogScreen(sampleStores(), parent) {}
+    : CatalogScreen(sampleStores(), parent)
+{
+}
 
 CatalogScreen::CatalogScreen(QList<SharedEntry> stores, QWidget* parent)
     : Screen(parent)
-    , m_stores(std::move(stores)) {
+    , m_stores(std::move(stores))
+{
     m_model = new EntryListModel(m_stores,
                                  {QStringLiteral("name"), QStringLiteral("description"), QString(),
                                   QStringLiteral("imageUrl")},
@@ -71,11 +77,13 @@ CatalogScreen::CatalogScreen(QList<SharedEntry> stores, QWidget* parent)
     setFocusProxy(m_grid);
 }
 
-std::optional<Screen::TopBar> CatalogScreen::topBar() const {
+std::optional<Screen::TopBar> CatalogScreen::topBar() const
+{
     return TopBar{tr("Tarvelo"), 20, false};
 }
 
-void CatalogScreen::applyMetrics() {
+void CatalogScreen::applyMetrics()
+{
     const int inset = qRound(widthPercent(2));
     m_column->setContentsMargins(inset, inset, inset, inset);
 
@@ -102,7 +110,8 @@ void CatalogScreen::applyMetrics() {
     m_grid->setCardStyle(style);
 }
 
-void CatalogScreen::openStore(const QModelIndex& index) {
+void CatalogScreen::openStore(const QModelIndex& index)
+{
     const SharedEntry entry = m_model->entry(index.row());
     if (!entry)
         return;

@@ -10,20 +10,24 @@
 #include <QWindow>
 
 MyApp::MyApp(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-bool MyApp::isFrameShown() const {
+bool MyApp::isFrameShown() const
+{
     return m_navigator && !m_navigator->isHidden();
 }
 
-void MyApp::resizeEvent(QResizeEvent* event) {
+void MyApp::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     rebuild();
 }
 
-void MyApp::showEvent(QShowEvent* event) {
+void MyApp::showEvent(QShowEvent* event)
+{
     QWidget::showEvent(event);
     if (!m_watchingScreen && windowHandle()) {
         // A move to a screen with another pixel ratio changes the metrics, not the size.
@@ -33,12 +37,14 @@ void MyApp::showEvent(QShowEvent* event) {
     rebuild();
 }
 
-void MyApp::paintEvent(QPaintEvent* event) {
+void MyApp::paintEvent(QPaintEvent* event)
+{
     QPainter painter(this);
     painter.fillRect(event->rect(), Theme::window);
 }
 
-void MyApp::rebuild() {
+void MyApp::rebuild()
+{
     ScreenMetrics metrics;
     metrics.width = width();
     metrics.height = height();

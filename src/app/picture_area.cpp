@@ -22,7 +22,8 @@ enum Glyph { None = -1, AddAPhoto, BrokenImage };
 
 PictureArea::PictureArea(QWidget* parent)
     : QAbstractButton(parent)
-    , m_spinner(new QVariantAnimation(this)) {
+    , m_spinner(new QVariantAnimation(this))
+{
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAcceptDrops(true);
@@ -44,17 +45,21 @@ PictureArea::PictureArea(QWidget* parent)
     connect(&m_reload, &QTimer::timeout, this, &PictureArea::load);
 }
 
-QString PictureArea::placeholderText() {
+QString PictureArea::placeholderText()
+{
     return tr("Agregar Imagen");
 }
-QString PictureArea::brokenText() {
+QString PictureArea::brokenText()
+{
     return tr("No se puede mostrar esta imagen");
 }
-QString PictureArea::loadingText() {
+QString PictureArea::loadingText()
+{
     return tr("Cargando imagen…");
 }
 
-void PictureArea::setPicture(const QString& path) {
+void PictureArea::setPicture(const QString& path)
+{
     m_path = path;
     m_image = QImage();
     m_state = State::Loading;
@@ -62,14 +67,16 @@ void PictureArea::setPicture(const QString& path) {
     load();
 }
 
-void PictureArea::setPlaceholderMetrics(double iconSize, double gap, const QFont& font) {
+void PictureArea::setPlaceholderMetrics(double iconSize, double gap, const QFont& font)
+{
     m_iconSize = iconSize;
     m_gap = gap;
     m_textFont = font;
     update();
 }
 
-void PictureArea::load() {
+void PictureArea::load()
+{
     if (m_path.isEmpty())
         return;
     const quint64 generation = ++m_generation;
@@ -95,7 +102,8 @@ void PictureArea::load() {
                                      });
 }
 
-void PictureArea::resizeEvent(QResizeEvent* event) {
+void PictureArea::resizeEvent(QResizeEvent* event)
+{
     QAbstractButton::resizeEvent(event);
     if (m_state == State::Shown && !m_image.isNull()) {
         const QSizeF box = QSizeF(size()) * devicePixelRatioF();
@@ -106,7 +114,8 @@ void PictureArea::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void PictureArea::keyPressEvent(QKeyEvent* event) {
+void PictureArea::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         animateClick();
         event->accept();
@@ -115,7 +124,8 @@ void PictureArea::keyPressEvent(QKeyEvent* event) {
     QAbstractButton::keyPressEvent(event);
 }
 
-QString PictureArea::droppableFile(const QMimeData* mime) {
+QString PictureArea::droppableFile(const QMimeData* mime)
+{
     if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
         return {};
     const QUrl url = mime->urls().constFirst();
@@ -125,7 +135,8 @@ QString PictureArea::droppableFile(const QMimeData* mime) {
     return ImagePicker::hasImageExtension(path) ? path : QString();
 }
 
-void PictureArea::dragEnterEvent(QDragEnterEvent* event) {
+void PictureArea::dragEnterEvent(QDragEnterEvent* event)
+{
     if (droppableFile(event->mimeData()).isEmpty()) {
         event->ignore(); // the platform shows its no-drop cursor
         return;
@@ -135,14 +146,16 @@ void PictureArea::dragEnterEvent(QDragEnterEvent* event) {
     update();
 }
 
-void PictureArea::dragMoveEvent(QDragMoveEvent* event) {
+void PictureArea::dragMoveEvent(QDragMoveEvent* event)
+{
     if (droppableFile(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
 }
 
-void PictureArea::dropEvent(QDropEvent* event) {
+void PictureArea::dropEvent(QDropEvent* event)
+{
     m_dragOver = false;
     const QString path = droppableFile(event->mimeData());
     if (path.isEmpty()) {
@@ -154,20 +167,23 @@ void PictureArea::dropEvent(QDropEvent* event) {
     Q_EMIT fileDropped(path);
 }
 
-void PictureArea::enterEvent(QEnterEvent* event) {
+void PictureArea::enterEvent(QEnterEvent* event)
+{
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void PictureArea::leaveEvent(QEvent* event) {
+void PictureArea::leaveEvent(QEvent* event)
+{
     m_hovered = false;
     m_dragOver = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void PictureArea::paintMessage(QPainter& painter, int glyph, const QString& text) const {
+void PictureArea::paintMessage(QPainter& painter, int glyph, const QString& text) const
+{
     const QFontMetricsF metrics(m_textFont);
     const double iconSide = glyph == None ? 0 : m_iconSize;
     const double gap = glyph == None ? 0 : m_gap;
@@ -186,7 +202,8 @@ void PictureArea::paintMessage(QPainter& painter, int glyph, const QString& text
                      metrics.elidedText(text, Qt::ElideRight, width() - 16));
 }
 
-void PictureArea::paintEvent(QPaintEvent*) {
+void PictureArea::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

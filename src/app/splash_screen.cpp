@@ -18,7 +18,8 @@ constexpr double kIconSize = 120;
 constexpr double kButtonRadius = 30;
 constexpr double kButtonElevation = 8;
 
-QLabel* centredLabel(const QString& text, QWidget* parent) {
+QLabel* centredLabel(const QString& text, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
@@ -28,7 +29,8 @@ QLabel* centredLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 SplashScreen::SplashScreen(QWidget* parent)
-    : Screen(parent) {
+    : Screen(parent)
+{
     // A small window scrolls rather than crushes the column.
     QWidget* content = makeScrollingBody();
 
@@ -66,7 +68,8 @@ SplashScreen::SplashScreen(QWidget* parent)
     setFocusProxy(m_buy);
 }
 
-void SplashScreen::applyMetrics() {
+void SplashScreen::applyMetrics()
+{
     m_icon->setPixmap(
         Icons::pixmap(Icons::Glyph::Storefront, kIconSize, devicePixelRatioF(), Theme::dark));
     m_icon->setFixedSize(int(kIconSize), int(kIconSize));
@@ -92,12 +95,14 @@ void SplashScreen::applyMetrics() {
     m_row->setSpacing(qRound(widthPercent(5)));
 }
 
-void SplashScreen::openCatalog() {
+void SplashScreen::openCatalog()
+{
     if (Navigator* navigator = Navigator::of(this))
         navigator->push(new CatalogScreen);
 }
 
-void SplashScreen::openSellForm() {
+void SplashScreen::openSellForm()
+{
     if (Navigator* navigator = Navigator::of(this))
         navigator->push(new SellScreen);
 }

@@ -7,7 +7,8 @@
 #include <QLocale>
 #include <QScreen>
 
-std::unique_ptr<MyApp> startTarvelo(const Services::Factories& factories) {
+std::unique_ptr<MyApp> startTarvelo(const Services::Factories& factories)
+{
     Services::registerAll(factories);
 
     // English (United States) is the only locale the frame supports; the texts are Spanish.

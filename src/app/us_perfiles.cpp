@@ -26,7 +26,8 @@ const char* const kProductPhotos[] = {
     "99486149-0345-41ef-8b89-4670081d5f2a/air-force-1-07-shoes-Wr0Q1H.png",
 };
 
-QLabel* textLabel(const QString& text, QWidget* parent) {
+QLabel* textLabel(const QString& text, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -35,7 +36,8 @@ QLabel* textLabel(const QString& text, QWidget* parent) {
 }
 } // namespace
 
-QList<SharedEntry> StoreProfileScreen::sampleProducts() {
+QList<SharedEntry> StoreProfileScreen::sampleProducts()
+{
     const QStringList prices = {QStringLiteral("$9.99"), QStringLiteral("$19.99"),
                                 QStringLiteral("$29.99"), QStringLiteral("$39.99"),
                                 QStringLiteral("$49.99")};
@@ -54,7 +56,8 @@ QList<SharedEntry> StoreProfileScreen::sampleProducts() {
 StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
     : Screen(parent)
     , m_store(std::move(store))
-    , m_products(sampleProducts()) {
+    , m_products(sampleProducts())
+{
     const StringMap& entry = *m_store;
     QWidget* content = makeScrollingBody();
 
@@ -97,11 +100,13 @@ StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
     setFocusProxy(m_contact);
 }
 
-std::optional<Screen::TopBar> StoreProfileScreen::topBar() const {
+std::optional<Screen::TopBar> StoreProfileScreen::topBar() const
+{
     return TopBar{m_store->value(QStringLiteral("name")), 20, false};
 }
 
-void StoreProfileScreen::applyMetrics() {
+void StoreProfileScreen::applyMetrics()
+{
     const int inset = qRound(widthPercent(0.8));
     m_column->setContentsMargins(inset, inset, inset, inset);
 

@@ -23,7 +23,8 @@ public:
 
 SellScreen::SellScreen(QWidget* parent)
     : Screen(parent)
-    , m_state(std::make_unique<SellScreenState>()) {
+    , m_state(std::make_unique<SellScreenState>())
+{
     QWidget* content = makeScrollingBody();
 
     m_picture = new PictureArea(content);
@@ -65,11 +66,13 @@ SellScreen::SellScreen(QWidget* parent)
 
 SellScreen::~SellScreen() = default;
 
-std::optional<Screen::TopBar> SellScreen::topBar() const {
+std::optional<Screen::TopBar> SellScreen::topBar() const
+{
     return TopBar{tr("Vender Producto"), 16, true};
 }
 
-void SellScreen::applyMetrics() {
+void SellScreen::applyMetrics()
+{
     const int inset = qRound(widthPercent(2));
     m_column->setContentsMargins(inset, inset, inset, inset);
     m_picture->setFixedHeight(qRound(heightPercent(20)));
@@ -90,11 +93,13 @@ void SellScreen::applyMetrics() {
     m_column->invalidate();
 }
 
-std::optional<QString> SellScreen::pickedImage() const {
+std::optional<QString> SellScreen::pickedImage() const
+{
     return m_state->pickedImage;
 }
 
-void SellScreen::_pickImage() {
+void SellScreen::_pickImage()
+{
     ImagePicker* picker = m_state->photoPicker;
     if (!picker) {
         qWarning("Cannot pick a picture: the image picking service is not available");
@@ -108,7 +113,8 @@ void SellScreen::_pickImage() {
     });
 }
 
-void SellScreen::choose(const QString& path) {
+void SellScreen::choose(const QString& path)
+{
     m_state->pickedImage = path;
     m_picture->setPicture(path);
 }

@@ -6,7 +6,8 @@
 namespace {
 // On file systems that tell case apart, *.jpg would hide IMG_0001.JPG: spell each letter
 // as a [xX] class. The dialog then shows only the filter's label.
-bool caseSensitiveFileNames() {
+bool caseSensitiveFileNames()
+{
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     return false;
 #else
@@ -14,7 +15,8 @@ bool caseSensitiveFileNames() {
 #endif
 }
 
-QString anyCase(const QString& extension) {
+QString anyCase(const QString& extension)
+{
     QString pattern;
     for (const QChar c : extension) {
         if (c.isLetter() && c.toLower() != c.toUpper())
@@ -26,7 +28,8 @@ QString anyCase(const QString& extension) {
 }
 } // namespace
 
-QStringList DialogFileSelector::nameFilters(const FileOpenRequest& request) {
+QStringList DialogFileSelector::nameFilters(const FileOpenRequest& request)
+{
     QStringList filters;
     for (const FileOpenRequest::Filter& filter : request.filters) {
         QStringList patterns;
@@ -38,7 +41,8 @@ QStringList DialogFileSelector::nameFilters(const FileOpenRequest& request) {
     return filters;
 }
 
-void DialogFileSelector::open(const FileOpenRequest& request, QWidget* context, FileAnswer answer) {
+void DialogFileSelector::open(const FileOpenRequest& request, QWidget* context, FileAnswer answer)
+{
     // Parented to the asking widget: if it goes, the dialog goes with it and never answers.
     auto* dialog = new QFileDialog(context, request.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

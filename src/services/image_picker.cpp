@@ -2,11 +2,13 @@
 
 #include <QFileInfo>
 
-QString ImagePicker::filterLabel() {
+QString ImagePicker::filterLabel()
+{
     return QStringLiteral("Images");
 }
 
-const QStringList& ImagePicker::extensions() {
+const QStringList& ImagePicker::extensions()
+{
     static const QStringList list = {
         QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
         QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("gif"),
@@ -15,14 +17,18 @@ const QStringList& ImagePicker::extensions() {
     return list;
 }
 
-bool ImagePicker::hasImageExtension(const QString& path) {
+bool ImagePicker::hasImageExtension(const QString& path)
+{
     return extensions().contains(QFileInfo(path).suffix().toLower());
 }
 
 DesktopImagePicker::DesktopImagePicker(FileSelector& files)
-    : m_files(files) {}
+    : m_files(files)
+{
+}
 
-void DesktopImagePicker::pickImage(const PickImageRequest&, QWidget* context, FileAnswer answer) {
+void DesktopImagePicker::pickImage(const PickImageRequest&, QWidget* context, FileAnswer answer)
+{
     // The desktop has no camera or gallery to choose between and no resizing to offer: the
     // request's other settings keep the file as it is, which is what the dialog gives.
     FileOpenRequest request;

@@ -13,12 +13,14 @@ struct Slots {
     std::unique_ptr<FileSelector> files;
     std::unique_ptr<ImagePicker> picker;
 };
-Slots& slots() {
+Slots& slots()
+{
     static Slots instance;
     return instance;
 }
 
-template <typename Register> void attempt(const char* service, Register&& registration) {
+template <typename Register> void attempt(const char* service, Register&& registration)
+{
     try {
         registration();
     } catch (const std::exception& error) {
@@ -32,15 +34,18 @@ template <typename Register> void attempt(const char* service, Register&& regist
 }
 } // namespace
 
-FileSelector* Services::fileSelector() {
+FileSelector* Services::fileSelector()
+{
     return slots().files.get();
 }
 
-ImagePicker* Services::imagePicker() {
+ImagePicker* Services::imagePicker()
+{
     return slots().picker.get();
 }
 
-Services::Factories Services::desktopFactories() {
+Services::Factories Services::desktopFactories()
+{
     Factories factories;
     factories.fileSelector = [] { return std::make_unique<DialogFileSelector>(); };
     factories.imagePicker = [](FileSelector* files) -> std::unique_ptr<ImagePicker> {
@@ -51,16 +56,19 @@ Services::Factories Services::desktopFactories() {
     return factories;
 }
 
-void Services::registerAll(const Factories& factories) {
+void Services::registerAll(const Factories& factories)
+{
     attempt("file selection", [&] { slots().files = factories.fileSelector(); });
     attempt("image picking", [&] { slots().picker = factories.imagePicker(slots().files.get()); });
 }
 
-void Services::install(std::unique_ptr<FileSelector> files, std::unique_ptr<ImagePicker> picker) {
+void Services::install(std::unique_ptr<FileSelector> files, std::unique_ptr<ImagePicker> picker)
+{
     slots().files = std::move(files);
     slots().picker = std::move(picker);
 }
 
-void Services::reset() {
+void Services::reset()
+{
     install(nullptr, nullptr);
 }

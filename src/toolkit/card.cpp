@@ -11,7 +11,8 @@
 #include <algorithm>
 
 namespace {
-double textBlockHeight(const CardStyle& style, bool hasDetail) {
+double textBlockHeight(const CardStyle& style, bool hasDetail)
+{
     double height = 2 * style.textInset + QFontMetricsF(style.titleFont).height() + style.gap +
                     QFontMetricsF(style.subtitleFont).height();
     if (hasDetail)
@@ -20,7 +21,8 @@ double textBlockHeight(const CardStyle& style, bool hasDetail) {
 }
 
 void drawLine(QPainter& painter, double x, double& y, double width, const QFont& font,
-              const QColor& color, const QString& text) {
+              const QColor& color, const QString& text)
+{
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(color);
@@ -31,7 +33,8 @@ void drawLine(QPainter& painter, double x, double& y, double width, const QFont&
 } // namespace
 
 void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, PhotoState state,
-                const QPainterPath* clip, bool cover) {
+                const QPainterPath* clip, bool cover)
+{
     if (area.isEmpty())
         return;
     painter.save();
@@ -61,13 +64,15 @@ void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, Phot
     painter.restore();
 }
 
-QRectF cardPhotoRect(const QRectF& rect, const CardStyle& style, bool hasDetail) {
+QRectF cardPhotoRect(const QRectF& rect, const CardStyle& style, bool hasDetail)
+{
     const double photoHeight = std::max(0.0, rect.height() - textBlockHeight(style, hasDetail));
     return QRectF(rect.x(), rect.y(), rect.width(), photoHeight);
 }
 
 void paintCard(QPainter& painter, const QRectF& rect, const CardStyle& style,
-               const CardContent& content, CardInteraction interaction, bool focused) {
+               const CardContent& content, CardInteraction interaction, bool focused)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double elevation =

@@ -22,20 +22,25 @@ class CardItemAccessible : public QAccessibleInterface {
 public:
     CardItemAccessible(CardGridView* view, int row)
         : m_view(view)
-        , m_row(row) {}
-    bool isValid() const override {
+        , m_row(row)
+    {
+    }
+    bool isValid() const override
+    {
         return m_view && m_view->model() && m_row < m_view->model()->rowCount();
     }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
+    QAccessibleInterface* parent() const override
+    {
         return QAccessible::queryAccessibleInterface(m_view);
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override {
+    QString text(QAccessible::Text t) const override
+    {
         if (!isValid())
             return {};
         const QModelIndex index = m_view->model()->index(m_row, 0);
@@ -46,14 +51,16 @@ public:
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
+    QRect rect() const override
+    {
         if (!isValid())
             return {};
         const QRect local = m_view->visualRect(m_view->model()->index(m_row, 0));
         return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override {
+    QAccessible::State state() const override
+    {
         QAccessible::State state;
         if (!isValid())
             return state;
@@ -73,13 +80,17 @@ private:
 class CardGridAccessible : public QAccessibleWidget {
 public:
     explicit CardGridAccessible(CardGridView* view)
-        : QAccessibleWidget(view, QAccessible::List) {}
-    ~CardGridAccessible() override {
+        : QAccessibleWidget(view, QAccessible::List)
+    {
+    }
+    ~CardGridAccessible() override
+    {
         for (QAccessible::Id id : std::as_const(m_items))
             QAccessible::deleteAccessibleInterface(id);
     }
     int childCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
-    QAccessibleInterface* child(int index) const override {
+    QAccessibleInterface* child(int index) const override
+    {
         if (index < 0 || index >= childCount())
             return nullptr;
         auto it = m_items.constFind(index);
@@ -89,14 +100,16 @@ public:
         m_items.insert(index, QAccessible::registerAccessibleInterface(item));
         return item;
     }
-    int indexOfChild(const QAccessibleInterface* child) const override {
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
         for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
             if (QAccessible::accessibleInterface(*it) == child)
                 return it.key();
         }
         return -1;
     }
-    QAccessibleInterface* childAt(int x, int y) const override {
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
         const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
         const QModelIndex index = view()->indexAt(local);
         return index.isValid() ? child(index.row()) : nullptr;
@@ -107,26 +120,30 @@ private:
     mutable QHash<int, QAccessible::Id> m_items;
 };
 
-QAccessibleInterface* cardGridAccessibleFactory(const QString& className, QObject* object) {
+QAccessibleInterface* cardGridAccessibleFactory(const QString& className, QObject* object)
+{
     if (className == QLatin1String("CardGridView") && object && object->isWidgetType())
         return new CardGridAccessible(static_cast<CardGridView*>(object));
     return nullptr;
 }
 } // namespace
 
-double GridGeometry::cellWidth(double width) const {
+double GridGeometry::cellWidth(double width) const
+{
     const double free = width - insets.left() - insets.right() - gapAcross * (columns - 1);
     return std::max(0.0, free / columns);
 }
 
-double GridGeometry::contentHeight(double width, int items) const {
+double GridGeometry::contentHeight(double width, int items) const
+{
     const int rows = rowCount(items);
     if (rows == 0)
         return insets.top() + insets.bottom();
     return insets.top() + rows * cellHeight(width) + (rows - 1) * gapDown + insets.bottom();
 }
 
-QRectF GridGeometry::cellRect(double width, int item) const {
+QRectF GridGeometry::cellRect(double width, int item) const
+{
     const int row = item / columns;
     const int column = item % columns;
     const double w = cellWidth(width);
@@ -136,7 +153,8 @@ QRectF GridGeometry::cellRect(double width, int item) const {
 }
 
 CardDelegate::CardDelegate(QObject* parent)
-    : QAbstractItemDelegate(parent) {
+    : QAbstractItemDelegate(parent)
+{
     ImageLoader& loader = ImageLoader::instance();
     connect(&loader, &ImageLoader::imageReady, this, &CardDelegate::photoChanged);
     connect(&loader, &ImageLoader::imageFailed, this, [this](const QUrl& url) {
@@ -145,14 +163,16 @@ CardDelegate::CardDelegate(QObject* parent)
     });
 }
 
-PhotoState CardDelegate::photoState(const QUrl& url) const {
+PhotoState CardDelegate::photoState(const QUrl& url) const
+{
     if (m_failed.contains(url))
         return PhotoState::Failed;
     return ImageLoader::instance().isLoading(url) ? PhotoState::Loading : PhotoState::Ready;
 }
 
 QImage CardDelegate::photo(const QModelIndex& index, const QRectF& rect, double pixelRatio,
-                           PhotoState* state) const {
+                           PhotoState* state) const
+{
     const QUrl url = index.data(EntryListModel::ImageUrlRole).toUrl();
     if (m_failed.contains(url)) {
         *state = PhotoState::Failed;
@@ -169,7 +189,8 @@ QImage CardDelegate::photo(const QModelIndex& index, const QRectF& rect, double 
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                         const QModelIndex& index) const {
+                         const QModelIndex& index) const
+{
     CardContent content;
     content.title = index.data(EntryListModel::TitleRole).toString();
     content.subtitle = index.data(EntryListModel::SubtitleRole).toString();
@@ -186,11 +207,13 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
               option.state.testFlag(QStyle::State_HasFocus));
 }
 
-QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
     return option.rect.size();
 }
 
-void CardDelegate::prefetch(const QModelIndex& index, const QRectF& rect, double pixelRatio) const {
+void CardDelegate::prefetch(const QModelIndex& index, const QRectF& rect, double pixelRatio) const
+{
     PhotoState state;
     photo(index, rect, pixelRatio, &state);
 }
@@ -198,7 +221,8 @@ void CardDelegate::prefetch(const QModelIndex& index, const QRectF& rect, double
 CardGridView::CardGridView(Mode mode, QWidget* parent)
     : QAbstractItemView(parent)
     , m_mode(mode)
-    , m_delegate(new CardDelegate(this)) {
+    , m_delegate(new CardDelegate(this))
+{
     static const bool accessible = [] {
         QAccessible::installFactory(cardGridAccessibleFactory);
         return true;
@@ -228,27 +252,32 @@ CardGridView::CardGridView(Mode mode, QWidget* parent)
     }
 }
 
-void CardGridView::setGridGeometry(const GridGeometry& geometry) {
+void CardGridView::setGridGeometry(const GridGeometry& geometry)
+{
     m_geometry = geometry;
     updateGeometries();
     updateGeometry();
     viewport()->update();
 }
 
-void CardGridView::setCardStyle(const CardStyle& style) {
+void CardGridView::setCardStyle(const CardStyle& style)
+{
     m_delegate->setStyle(style);
     viewport()->update();
 }
 
-double CardGridView::contentWidth() const {
+double CardGridView::contentWidth() const
+{
     return viewport()->width();
 }
 
-int CardGridView::verticalOffset() const {
+int CardGridView::verticalOffset() const
+{
     return m_mode == Mode::Scrolling ? verticalScrollBar()->value() : 0;
 }
 
-QRect CardGridView::visualRect(const QModelIndex& index) const {
+QRect CardGridView::visualRect(const QModelIndex& index) const
+{
     if (!index.isValid() || index.model() != model())
         return {};
     return m_geometry.cellRect(contentWidth(), index.row())
@@ -256,7 +285,8 @@ QRect CardGridView::visualRect(const QModelIndex& index) const {
         .toAlignedRect();
 }
 
-void CardGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+void CardGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
     if (m_mode != Mode::Scrolling || !index.isValid())
         return;
     const QRectF cell = m_geometry.cellRect(contentWidth(), index.row());
@@ -289,7 +319,8 @@ void CardGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
 }
 
-QModelIndex CardGridView::indexAt(const QPoint& point) const {
+QModelIndex CardGridView::indexAt(const QPoint& point) const
+{
     if (!model())
         return {};
     const double width = contentWidth();
@@ -311,18 +342,21 @@ QModelIndex CardGridView::indexAt(const QPoint& point) const {
                                                  : QModelIndex();
 }
 
-int CardGridView::heightForWidth(int width) const {
+int CardGridView::heightForWidth(int width) const
+{
     const int items = model() ? model()->rowCount(rootIndex()) : 0;
     return int(std::ceil(m_geometry.contentHeight(width, items)));
 }
 
-QSize CardGridView::sizeHint() const {
+QSize CardGridView::sizeHint() const
+{
     if (m_mode == Mode::ShrinkWrap)
         return QSize(QAbstractItemView::sizeHint().width(), heightForWidth(width()));
     return QAbstractItemView::sizeHint();
 }
 
-QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
     const int count = model() ? model()->rowCount(rootIndex()) : 0;
     if (count == 0)
         return {};
@@ -365,7 +399,8 @@ QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     return model()->index(item, 0, rootIndex());
 }
 
-void CardGridView::updateGeometries() {
+void CardGridView::updateGeometries()
+{
     if (m_mode == Mode::Scrolling) {
         const int items = model() ? model()->rowCount(rootIndex()) : 0;
         const double content = m_geometry.contentHeight(contentWidth(), items);
@@ -379,7 +414,8 @@ void CardGridView::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
-void CardGridView::paintEvent(QPaintEvent* event) {
+void CardGridView::paintEvent(QPaintEvent* event)
+{
     if (!model())
         return;
     QPainter painter(viewport());
@@ -419,18 +455,21 @@ void CardGridView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void CardGridView::resizeEvent(QResizeEvent* event) {
+void CardGridView::resizeEvent(QResizeEvent* event)
+{
     QAbstractItemView::resizeEvent(event);
     updateGeometries();
 }
 
-void CardGridView::showEvent(QShowEvent* event) {
+void CardGridView::showEvent(QShowEvent* event)
+{
     QAbstractItemView::showEvent(event);
     if (m_mode == Mode::ShrinkWrap)
         QTimer::singleShot(0, this, &CardGridView::prefetchAll);
 }
 
-void CardGridView::prefetchAll() {
+void CardGridView::prefetchAll()
+{
     if (!model())
         return;
     const int items = model()->rowCount(rootIndex());
@@ -440,7 +479,8 @@ void CardGridView::prefetchAll() {
     }
 }
 
-void CardGridView::repaintPhoto(const QUrl& url) {
+void CardGridView::repaintPhoto(const QUrl& url)
+{
     if (!model())
         return;
     // Repaint only the visible cards that show url.
@@ -458,7 +498,8 @@ void CardGridView::repaintPhoto(const QUrl& url) {
     }
 }
 
-QAbstractScrollArea* CardGridView::enclosingScrollArea() const {
+QAbstractScrollArea* CardGridView::enclosingScrollArea() const
+{
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
             return area;
@@ -466,7 +507,8 @@ QAbstractScrollArea* CardGridView::enclosingScrollArea() const {
     return nullptr;
 }
 
-void CardGridView::mousePressEvent(QMouseEvent* event) {
+void CardGridView::mousePressEvent(QMouseEvent* event)
+{
     if (m_mode == Mode::ShrinkWrap) {
         // Not a control: a drag here moves the page.
         if (QAbstractScrollArea* area = enclosingScrollArea();
@@ -493,7 +535,8 @@ void CardGridView::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void CardGridView::mouseMoveEvent(QMouseEvent* event) {
+void CardGridView::mouseMoveEvent(QMouseEvent* event)
+{
     if (m_mode == Mode::ShrinkWrap) {
         if (QAbstractScrollArea* area = enclosingScrollArea(); area && m_dragging) {
             const int moved = event->globalPosition().toPoint().y() - m_dragStartY;
@@ -505,7 +548,8 @@ void CardGridView::mouseMoveEvent(QMouseEvent* event) {
     QAbstractItemView::mouseMoveEvent(event);
 }
 
-void CardGridView::mouseReleaseEvent(QMouseEvent* event) {
+void CardGridView::mouseReleaseEvent(QMouseEvent* event)
+{
     if (m_mode == Mode::ShrinkWrap) {
         m_dragging = false;
         viewport()->unsetCursor();
@@ -522,19 +566,22 @@ void CardGridView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void CardGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+void CardGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
     // A second click is a second press, not a second activation.
     mousePressEvent(event);
 }
 
-void CardGridView::leaveEvent(QEvent* event) {
+void CardGridView::leaveEvent(QEvent* event)
+{
     if (m_hovered.isValid())
         viewport()->update(visualRect(m_hovered));
     m_hovered = QPersistentModelIndex();
     QAbstractItemView::leaveEvent(event);
 }
 
-bool CardGridView::viewportEvent(QEvent* event) {
+bool CardGridView::viewportEvent(QEvent* event)
+{
     if (m_mode == Mode::Scrolling) {
         switch (event->type()) {
         case QEvent::HoverMove:
@@ -563,7 +610,8 @@ bool CardGridView::viewportEvent(QEvent* event) {
     return QAbstractItemView::viewportEvent(event);
 }
 
-void CardGridView::wheelEvent(QWheelEvent* event) {
+void CardGridView::wheelEvent(QWheelEvent* event)
+{
     if (m_mode == Mode::ShrinkWrap) {
         // The page scrolls, whatever the wheel is over.
         if (QAbstractScrollArea* area = enclosingScrollArea()) {
@@ -579,7 +627,8 @@ void CardGridView::wheelEvent(QWheelEvent* event) {
     QAbstractItemView::wheelEvent(event);
 }
 
-void CardGridView::keyPressEvent(QKeyEvent* event) {
+void CardGridView::keyPressEvent(QKeyEvent* event)
+{
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -596,7 +645,8 @@ void CardGridView::keyPressEvent(QKeyEvent* event) {
     QAbstractItemView::keyPressEvent(event);
 }
 
-void CardGridView::focusInEvent(QFocusEvent* event) {
+void CardGridView::focusInEvent(QFocusEvent* event)
+{
     if (!currentIndex().isValid() && model() && model()->rowCount(rootIndex()) > 0) {
         const QModelIndex first =
             indexAt(QPoint(int(m_geometry.insets.left()) + 1, int(m_geometry.insets.top()) + 1));
@@ -608,7 +658,8 @@ void CardGridView::focusInEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
-void CardGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+void CardGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
     QAbstractItemView::currentChanged(current, previous);
     if (previous.isValid())
         viewport()->update(visualRect(previous).adjusted(-4, -4, 4, 4));

@@ -11,15 +11,18 @@
 #include <cmath>
 
 namespace {
-double blurRadius(double elevation) {
+double blurRadius(double elevation)
+{
     return 1.0 + elevation * 0.9;
 }
-double verticalOffset(double elevation) {
+double verticalOffset(double elevation)
+{
     return elevation * 0.5;
 }
 
 // Three box blurs approximate a gaussian; only the alpha channel matters.
-void blurAlpha(QImage& image, int radius) {
+void blurAlpha(QImage& image, int radius)
+{
     if (radius < 1)
         return;
     const int w = image.width();
@@ -59,7 +62,8 @@ struct NinePatch {
     int margin = 0; // logical: corner size of the patch
 };
 
-const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio) {
+const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio)
+{
     // Painted for every card of every frame: a cheap key, in hundredths.
     static QHash<quint64, NinePatch> cache;
     const auto hundredths = [](double value) {
@@ -94,12 +98,14 @@ const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio)
 }
 } // namespace
 
-int Elevation::extent(double elevation) {
+int Elevation::extent(double elevation)
+{
     return static_cast<int>(std::ceil(blurRadius(elevation) * 1.6 + verticalOffset(elevation)));
 }
 
 void Elevation::paintShadow(QPainter& painter, const QRectF& surface, double radius,
-                            double elevation) {
+                            double elevation)
+{
     if (elevation <= 0 || surface.isEmpty())
         return;
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -120,7 +126,8 @@ ElevationShadow::ElevationShadow(QWidget* surface, double radius, double elevati
     : QWidget(surface->parentWidget())
     , m_surface(surface)
     , m_radius(radius)
-    , m_elevation(elevation) {
+    , m_elevation(elevation)
+{
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -128,7 +135,8 @@ ElevationShadow::ElevationShadow(QWidget* surface, double radius, double elevati
     follow();
 }
 
-void ElevationShadow::setElevation(double elevation) {
+void ElevationShadow::setElevation(double elevation)
+{
     if (qFuzzyCompare(m_elevation, elevation))
         return;
     m_elevation = elevation;
@@ -136,7 +144,8 @@ void ElevationShadow::setElevation(double elevation) {
     update();
 }
 
-void ElevationShadow::paintEvent(QPaintEvent*) {
+void ElevationShadow::paintEvent(QPaintEvent*)
+{
     if (!m_surface)
         return;
     QPainter painter(this);
@@ -144,7 +153,8 @@ void ElevationShadow::paintEvent(QPaintEvent*) {
     Elevation::paintShadow(painter, surface, m_radius, m_elevation);
 }
 
-bool ElevationShadow::eventFilter(QObject* watched, QEvent* event) {
+bool ElevationShadow::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == m_surface) {
         switch (event->type()) {
         case QEvent::Move:
@@ -161,7 +171,8 @@ bool ElevationShadow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ElevationShadow::follow() {
+void ElevationShadow::follow()
+{
     QWidget* parent = m_surface ? m_surface->parentWidget() : nullptr;
     if (!parent) {
         hide();

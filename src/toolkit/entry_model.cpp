@@ -5,13 +5,17 @@
 EntryListModel::EntryListModel(QList<SharedEntry> entries, Keys keys, QObject* parent)
     : QAbstractListModel(parent)
     , m_entries(std::move(entries))
-    , m_keys(std::move(keys)) {}
+    , m_keys(std::move(keys))
+{
+}
 
-int EntryListModel::rowCount(const QModelIndex& parent) const {
+int EntryListModel::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
 }
 
-QVariant EntryListModel::data(const QModelIndex& index, int role) const {
+QVariant EntryListModel::data(const QModelIndex& index, int role) const
+{
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const StringMap& entry = *m_entries.at(index.row());

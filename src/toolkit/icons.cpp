@@ -6,7 +6,8 @@
 #include <QPainter>
 
 namespace {
-QString fontFamily() {
+QString fontFamily()
+{
     static const QString family = [] {
         const int id =
             QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
@@ -18,7 +19,8 @@ QString fontFamily() {
     return family;
 }
 
-char32_t codepoint(Icons::Glyph glyph) {
+char32_t codepoint(Icons::Glyph glyph)
+{
     switch (glyph) {
     case Icons::Glyph::Storefront:
         return MaterialIcons::storefront;
@@ -35,7 +37,8 @@ char32_t codepoint(Icons::Glyph glyph) {
 }
 } // namespace
 
-void Icons::paint(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color) {
+void Icons::paint(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color)
+{
     QFont font(fontFamily());
     font.setPixelSize(qMax(1, qRound(qMin(rect.width(), rect.height()))));
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -47,7 +50,8 @@ void Icons::paint(QPainter& painter, Glyph glyph, const QRectF& rect, const QCol
     painter.restore();
 }
 
-QPixmap Icons::pixmap(Glyph glyph, double logicalSize, double pixelRatio, const QColor& color) {
+QPixmap Icons::pixmap(Glyph glyph, double logicalSize, double pixelRatio, const QColor& color)
+{
     const int side = qMax(1, qRound(logicalSize * pixelRatio));
     QPixmap pixmap(side, side);
     pixmap.setDevicePixelRatio(pixelRatio);
@@ -58,7 +62,8 @@ QPixmap Icons::pixmap(Glyph glyph, double logicalSize, double pixelRatio, const 
     return pixmap;
 }
 
-QIcon Icons::appIcon() {
+QIcon Icons::appIcon()
+{
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         QPixmap base(size, size);

@@ -9,12 +9,14 @@
 #include <cmath>
 
 namespace {
-bool swapsSides(QImageIOHandler::Transformations transformation) {
+bool swapsSides(QImageIOHandler::Transformations transformation)
+{
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
 }
 } // namespace
 
-double scaleFor(QSize source, const DecodeTarget& target) {
+double scaleFor(QSize source, const DecodeTarget& target)
+{
     if (source.isEmpty() || target.box.isEmpty())
         return 1.0;
     const double sx = double(target.box.width()) / source.width();
@@ -25,7 +27,8 @@ double scaleFor(QSize source, const DecodeTarget& target) {
 }
 
 DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
-                         const DecodeLimits& limits) {
+                         const DecodeLimits& limits)
+{
     DecodeResult result;
     QImageReader reader(device);
     reader.setAutoTransform(true);
@@ -68,7 +71,8 @@ DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
 }
 
 DecodeResult decodeImageData(const QByteArray& data, const QList<DecodeTarget>& targets,
-                             const DecodeLimits& limits) {
+                             const DecodeLimits& limits)
+{
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -76,7 +80,8 @@ DecodeResult decodeImageData(const QByteArray& data, const QList<DecodeTarget>& 
 }
 
 DecodeResult decodeImageFile(const QString& path, const QList<DecodeTarget>& targets,
-                             const DecodeLimits& limits) {
+                             const DecodeLimits& limits)
+{
     // Only regular files: a directory, a pipe or a device would fail or block the reader.
     const QFileInfo info(path);
     if (!info.exists())

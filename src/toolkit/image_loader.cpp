@@ -8,12 +8,14 @@
 #include <cmath>
 
 ImageNetworkAccess::ImageNetworkAccess(QObject* parent)
-    : QNetworkAccessManager(parent) {
+    : QNetworkAccessManager(parent)
+{
     setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 QNetworkReply* ImageNetworkAccess::createRequest(Operation op, const QNetworkRequest& original,
-                                                 QIODevice* outgoingData) {
+                                                 QIODevice* outgoingData)
+{
     QNetworkRequest request(original);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -23,7 +25,8 @@ QNetworkReply* ImageNetworkAccess::createRequest(Operation op, const QNetworkReq
     return QNetworkAccessManager::createRequest(op, request, outgoingData);
 }
 
-ImageLoader& ImageLoader::instance() {
+ImageLoader& ImageLoader::instance()
+{
     static QPointer<ImageLoader> loader;
     if (!loader) {
         Q_ASSERT_X(QCoreApplication::instance(), "ImageLoader", "needs an application object");
@@ -34,24 +37,28 @@ ImageLoader& ImageLoader::instance() {
 
 ImageLoader::ImageLoader(QObject* parent)
     : QObject(parent)
-    , m_network(new ImageNetworkAccess(this)) {
+    , m_network(new ImageNetworkAccess(this))
+{
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     setLimits(m_limits);
 }
 
-ImageLoader::~ImageLoader() {
+ImageLoader::~ImageLoader()
+{
     m_pool.clear();
     m_pool.waitForDone();
 }
 
-bool ImageLoader::serves(const Decoded& decoded, const DecodeTarget& target) {
+bool ImageLoader::serves(const Decoded& decoded, const DecodeTarget& target)
+{
     if (decoded.image.size() == decoded.sourceSize)
         return true; // nothing larger exists
     const double needed = scaleFor(decoded.sourceSize, target) * decoded.sourceSize.width();
     return decoded.image.width() + 1 >= std::floor(needed);
 }
 
-QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target) {
+QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target)
+{
     const QString key = url.toString(QUrl::FullyEncoded);
     const Decoded* decoded = m_decoded.object(key);
     if (decoded && serves(*decoded, target))
@@ -82,11 +89,13 @@ QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target) {
     return best;
 }
 
-bool ImageLoader::isLoading(const QUrl& url) const {
+bool ImageLoader::isLoading(const QUrl& url) const
+{
     return m_pending.contains(url.toString(QUrl::FullyEncoded));
 }
 
-void ImageLoader::startDownload(const QString& key, const QUrl& url) {
+void ImageLoader::startDownload(const QString& key, const QUrl& url)
+{
     QNetworkRequest request(url);
     QNetworkReply* reply = m_network->get(request);
     m_pending[key].reply = reply;
@@ -104,7 +113,8 @@ void ImageLoader::startDownload(const QString& key, const QUrl& url) {
     deadline->start(m_limits.totalTimeoutMs);
 }
 
-void ImageLoader::onReadyRead(const QString& key) {
+void ImageLoader::onReadyRead(const QString& key)
+{
     auto pending = m_pending.find(key);
     if (pending == m_pending.end() || !pending->reply)
         return;
@@ -113,7 +123,8 @@ void ImageLoader::onReadyRead(const QString& key) {
         fail(key, QStringLiteral("response too large"));
 }
 
-void ImageLoader::onFinished(const QString& key) {
+void ImageLoader::onFinished(const QString& key)
+{
     auto pending = m_pending.find(key);
     if (pending == m_pending.end() || !pending->reply)
         return;
@@ -134,7 +145,8 @@ void ImageLoader::onFinished(const QString& key) {
     startDecode(key, bytes);
 }
 
-void ImageLoader::startDecode(const QString& key, const QByteArray& bytes) {
+void ImageLoader::startDecode(const QString& key, const QByteArray& bytes)
+{
     Pending& pending = m_pending[key];
     pending.decoding = true;
     const QList<DecodeTarget> targets = pending.targets;
@@ -146,7 +158,8 @@ void ImageLoader::startDecode(const QString& key, const QByteArray& bytes) {
     });
 }
 
-void ImageLoader::onDecoded(const QString& key, const DecodeResult& result) {
+void ImageLoader::onDecoded(const QString& key, const DecodeResult& result)
+{
     auto pending = m_pending.find(key);
     if (pending == m_pending.end())
         return;
@@ -176,7 +189,8 @@ void ImageLoader::onDecoded(const QString& key, const DecodeResult& result) {
     Q_EMIT imageReady(url);
 }
 
-void ImageLoader::fail(const QString& key, const QString& reason) {
+void ImageLoader::fail(const QString& key, const QString& reason)
+{
     auto pending = m_pending.find(key);
     if (pending == m_pending.end())
         return;
@@ -191,7 +205,8 @@ void ImageLoader::fail(const QString& key, const QString& reason) {
 }
 
 void ImageLoader::loadFile(const QString& path, const DecodeTarget& target, QObject* context,
-                           FileCallback done) {
+                           FileCallback done)
+{
     const quint64 job = ++m_nextJob;
     m_fileJobs.insert(job, FileJob{context, std::move(done)});
     const DecodeLimits limits = m_limits.decode;
@@ -208,7 +223,8 @@ void ImageLoader::loadFile(const QString& path, const DecodeTarget& target, QObj
     });
 }
 
-void ImageLoader::setNetworkAccess(ImageNetworkAccess* access) {
+void ImageLoader::setNetworkAccess(ImageNetworkAccess* access)
+{
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (it->reply)
             it->reply->abort();
@@ -218,18 +234,21 @@ void ImageLoader::setNetworkAccess(ImageNetworkAccess* access) {
     m_network->setParent(this);
 }
 
-void ImageLoader::setLimits(const Limits& limits) {
+void ImageLoader::setLimits(const Limits& limits)
+{
     m_limits = limits;
     m_encoded.setMaxCost(limits.encodedCacheBytes);
     m_decoded.setMaxCost(limits.decodedCacheBytes);
 }
 
-void ImageLoader::clearCache() {
+void ImageLoader::clearCache()
+{
     m_encoded.clear();
     m_decoded.clear();
 }
 
-void ImageLoader::waitForIdle() {
+void ImageLoader::waitForIdle()
+{
     m_pool.waitForDone();
     QCoreApplication::sendPostedEvents(this);
 }

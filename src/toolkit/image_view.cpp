@@ -6,7 +6,8 @@
 
 NetworkImageView::NetworkImageView(const QUrl& url, QWidget* parent)
     : QWidget(parent)
-    , m_url(url) {
+    , m_url(url)
+{
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ImageLoader& loader = ImageLoader::instance();
     connect(&loader, &ImageLoader::imageReady, this, [this](const QUrl& url) {
@@ -21,23 +22,27 @@ NetworkImageView::NetworkImageView(const QUrl& url, QWidget* parent)
     });
 }
 
-void NetworkImageView::setDisplayHeight(double height) {
+void NetworkImageView::setDisplayHeight(double height)
+{
     m_height = height;
     updateGeometry();
     if (isVisible())
         request();
 }
 
-QSize NetworkImageView::sizeHint() const {
+QSize NetworkImageView::sizeHint() const
+{
     return QSize(qRound(m_height * m_aspect), qRound(m_height));
 }
 
-void NetworkImageView::showEvent(QShowEvent* event) {
+void NetworkImageView::showEvent(QShowEvent* event)
+{
     QWidget::showEvent(event);
     request();
 }
 
-void NetworkImageView::request() {
+void NetworkImageView::request()
+{
     if (m_state == PhotoState::Failed)
         return;
     // Fit the height; the width is the photograph's to decide.
@@ -56,7 +61,8 @@ void NetworkImageView::request() {
     update();
 }
 
-void NetworkImageView::paintEvent(QPaintEvent*) {
+void NetworkImageView::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     paintPhoto(painter, QRectF(rect()), m_image, m_state, nullptr, false);
 }

@@ -18,7 +18,8 @@ class TransitionOverlay : public QWidget {
 public:
     using QWidget::QWidget;
 
-    void start(const QPixmap& from, const QPixmap& to, bool forward) {
+    void start(const QPixmap& from, const QPixmap& to, bool forward)
+    {
         m_from = from;
         m_to = to;
         m_forward = forward;
@@ -27,18 +28,21 @@ public:
         raise();
         QWidget::show();
     }
-    void stop() {
+    void stop()
+    {
         hide();
         m_from = QPixmap();
         m_to = QPixmap();
     }
-    void setProgress(double progress) {
+    void setProgress(double progress)
+    {
         m_progress = progress;
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         const double w = width();
         // The page that lies above slides; the one beneath drifts a little and dims.
@@ -64,7 +68,8 @@ Navigator::Navigator(QWidget* parent)
     : QWidget(parent)
     , m_layout(new QStackedLayout(this))
     , m_overlay(new TransitionOverlay(this))
-    , m_animation(new QVariantAnimation(this)) {
+    , m_animation(new QVariantAnimation(this))
+{
     m_overlay->hide();
     m_animation->setDuration(kTransitionMs);
     m_animation->setStartValue(0.0);
@@ -87,12 +92,14 @@ Navigator::Navigator(QWidget* parent)
     qApp->installEventFilter(this); // the mouse's back button, wherever it is pressed
 }
 
-Navigator::~Navigator() {
+Navigator::~Navigator()
+{
     if (qApp)
         qApp->removeEventFilter(this);
 }
 
-void Navigator::setRoot(Screen* root) {
+void Navigator::setRoot(Screen* root)
+{
     Q_ASSERT(m_pages.isEmpty());
     const Page page = wrap(root);
     m_pages.append(page);
@@ -101,7 +108,8 @@ void Navigator::setRoot(Screen* root) {
     Q_EMIT stackChanged();
 }
 
-void Navigator::push(Screen* screen) {
+void Navigator::push(Screen* screen)
+{
     Q_ASSERT(!m_pages.isEmpty());
     finishAnimation();
     const QPixmap from = snapshot(this);
@@ -115,7 +123,8 @@ void Navigator::push(Screen* screen) {
     Q_EMIT stackChanged();
 }
 
-bool Navigator::pop() {
+bool Navigator::pop()
+{
     if (m_pages.size() <= 1)
         return false;
     finishAnimation();
@@ -131,19 +140,23 @@ bool Navigator::pop() {
     return true;
 }
 
-Screen* Navigator::top() const {
+Screen* Navigator::top() const
+{
     return m_pages.isEmpty() ? nullptr : m_pages.last().screen;
 }
 
-TopBarWidget* Navigator::topBar() const {
+TopBarWidget* Navigator::topBar() const
+{
     return m_pages.isEmpty() ? nullptr : m_pages.last().bar;
 }
 
-bool Navigator::isAnimating() const {
+bool Navigator::isAnimating() const
+{
     return m_overlay->isVisible();
 }
 
-void Navigator::applyMetrics() {
+void Navigator::applyMetrics()
+{
     for (const Page& page : std::as_const(m_pages)) {
         if (page.bar)
             page.bar->applyMetrics();
@@ -151,7 +164,8 @@ void Navigator::applyMetrics() {
     }
 }
 
-Navigator* Navigator::of(const QWidget* widget) {
+Navigator* Navigator::of(const QWidget* widget)
+{
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
         if (auto* navigator = qobject_cast<Navigator*>(w))
             return navigator;
@@ -159,12 +173,14 @@ Navigator* Navigator::of(const QWidget* widget) {
     return nullptr;
 }
 
-void Navigator::resizeEvent(QResizeEvent* event) {
+void Navigator::resizeEvent(QResizeEvent* event)
+{
     finishAnimation(); // the snapshots no longer fit
     QWidget::resizeEvent(event);
 }
 
-bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+bool Navigator::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = static_cast<QWidget*>(watched);
@@ -176,7 +192,8 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-Navigator::Page Navigator::wrap(Screen* screen) {
+Navigator::Page Navigator::wrap(Screen* screen)
+{
     Page page;
     page.screen = screen;
     const auto bar = screen->topBar();
@@ -196,19 +213,22 @@ Navigator::Page Navigator::wrap(Screen* screen) {
     return page;
 }
 
-void Navigator::makeCurrent(const Page& page) {
+void Navigator::makeCurrent(const Page& page)
+{
     m_layout->setCurrentWidget(page.container);
     page.screen->setFocus(Qt::OtherFocusReason);
 }
 
-void Navigator::animate(const QPixmap& from, const QPixmap& to, Direction direction) {
+void Navigator::animate(const QPixmap& from, const QPixmap& to, Direction direction)
+{
     if (!isVisible() || from.isNull() || to.isNull())
         return;
     m_overlay->start(from, to, direction == Direction::Forward);
     m_animation->start();
 }
 
-void Navigator::finishAnimation() {
+void Navigator::finishAnimation()
+{
     if (m_animation->state() == QAbstractAnimation::Running)
         m_animation->stop();
     m_overlay->stop();
@@ -217,7 +237,8 @@ void Navigator::finishAnimation() {
 namespace {
 // Lays a page out now, parents before children, so a snapshot shows (and a lazy view asks
 // for) exactly what the first real frame will.
-void settleLayouts(QWidget* widget) {
+void settleLayouts(QWidget* widget)
+{
     if (QLayout* layout = widget->layout())
         layout->activate();
     for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -227,7 +248,8 @@ void settleLayouts(QWidget* widget) {
 }
 } // namespace
 
-QPixmap Navigator::snapshot(QWidget* widget) {
+QPixmap Navigator::snapshot(QWidget* widget)
+{
     if (!isVisible())
         return {};
     // Lay the page out at its final size before it is drawn into the snapshot.

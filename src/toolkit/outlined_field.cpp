@@ -21,7 +21,8 @@ constexpr double kSmallLabel = 0.75;
 OutlinedField::OutlinedField(const QString& label, Kind kind, QWidget* parent)
     : QWidget(parent)
     , m_label(label)
-    , m_kind(kind) {
+    , m_kind(kind)
+{
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
     if (kind == Kind::SingleLine) {
@@ -53,39 +54,47 @@ OutlinedField::OutlinedField(const QString& label, Kind kind, QWidget* parent)
     relayout();
 }
 
-QWidget* OutlinedField::editor() const {
+QWidget* OutlinedField::editor() const
+{
     return m_line ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_multi);
 }
 
-void OutlinedField::setLeadingIcon(Icons::Glyph glyph) {
+void OutlinedField::setLeadingIcon(Icons::Glyph glyph)
+{
     m_icon = glyph;
     relayout();
 }
 
-void OutlinedField::setInputMethodHints(Qt::InputMethodHints hints) {
+void OutlinedField::setInputMethodHints(Qt::InputMethodHints hints)
+{
     editor()->setInputMethodHints(hints);
 }
 
-void OutlinedField::setMaxLines(int lines) {
+void OutlinedField::setMaxLines(int lines)
+{
     m_maxLines = std::max(1, lines);
     relayout();
 }
 
-void OutlinedField::setTextSize(double pixels) {
+void OutlinedField::setTextSize(double pixels)
+{
     m_textSize = pixels;
     editor()->setFont(Theme::font(pixels));
     relayout();
 }
 
-QString OutlinedField::text() const {
+QString OutlinedField::text() const
+{
     return m_line ? m_line->text() : m_multi->toPlainText();
 }
 
-bool OutlinedField::isLabelFloating() const {
+bool OutlinedField::isLabelFloating() const
+{
     return editor()->hasFocus() || !text().isEmpty();
 }
 
-int OutlinedField::visibleLines() const {
+int OutlinedField::visibleLines() const
+{
     if (m_line)
         return 1;
     const double lineHeight = QFontMetricsF(m_multi->font()).lineSpacing();
@@ -94,29 +103,34 @@ int OutlinedField::visibleLines() const {
     return std::clamp(lines, 1, m_maxLines);
 }
 
-double OutlinedField::labelSmallHeight() const {
+double OutlinedField::labelSmallHeight() const
+{
     return QFontMetricsF(Theme::font(m_textSize * kSmallLabel)).height();
 }
 
-int OutlinedField::editorHeight() const {
+int OutlinedField::editorHeight() const
+{
     const QFontMetricsF metrics(editor()->font());
     if (m_line)
         return int(std::ceil(metrics.height())) + 4;
     return int(std::ceil(visibleLines() * metrics.lineSpacing())) + 2;
 }
 
-QMargins OutlinedField::editorMargins() const {
+QMargins OutlinedField::editorMargins() const
+{
     const int left = kPadding + (m_icon ? kIconSize + 6 : 0);
     const int top = kPadding / 2 + int(std::ceil(labelSmallHeight())) + 2;
     return QMargins(left, top, kPadding, kPadding / 2 + 2);
 }
 
-QSize OutlinedField::sizeHint() const {
+QSize OutlinedField::sizeHint() const
+{
     const QMargins margins = editorMargins();
     return QSize(200, margins.top() + editorHeight() + margins.bottom());
 }
 
-void OutlinedField::relayout() {
+void OutlinedField::relayout()
+{
     const QMargins margins = editorMargins();
     editor()->setGeometry(margins.left(), margins.top(),
                           std::max(0, width() - margins.left() - margins.right()), editorHeight());
@@ -124,24 +138,28 @@ void OutlinedField::relayout() {
     update();
 }
 
-void OutlinedField::resizeEvent(QResizeEvent* event) {
+void OutlinedField::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     relayout();
 }
 
-void OutlinedField::mousePressEvent(QMouseEvent* event) {
+void OutlinedField::mousePressEvent(QMouseEvent* event)
+{
     editor()->setFocus(Qt::MouseFocusReason);
     event->accept();
 }
 
-bool OutlinedField::eventFilter(QObject* watched, QEvent* event) {
+bool OutlinedField::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == editor() &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
 }
 
-void OutlinedField::paintEvent(QPaintEvent*) {
+void OutlinedField::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = editor()->hasFocus();

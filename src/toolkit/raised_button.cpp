@@ -12,7 +12,8 @@
 
 RaisedButton::RaisedButton(const QString& text, const Look& look, QWidget* parent)
     : QAbstractButton(parent)
-    , m_look(look) {
+    , m_look(look)
+{
     setText(text);
     setAccessibleName(text);
     setFocusPolicy(Qt::StrongFocus);
@@ -24,18 +25,21 @@ RaisedButton::RaisedButton(const QString& text, const Look& look, QWidget* paren
     connect(this, &QAbstractButton::released, this, &RaisedButton::updateShadow);
 }
 
-void RaisedButton::setPadding(const QMarginsF& padding) {
+void RaisedButton::setPadding(const QMarginsF& padding)
+{
     m_padding = padding;
     updateGeometry();
     update();
 }
 
-void RaisedButton::setFixedLabelWidth(double width) {
+void RaisedButton::setFixedLabelWidth(double width)
+{
     m_fixedWidth = width;
     updateGeometry();
 }
 
-QSize RaisedButton::sizeHint() const {
+QSize RaisedButton::sizeHint() const
+{
     const QFontMetricsF metrics(font());
     const double width = m_fixedWidth >= 0 ? m_fixedWidth
                                            : metrics.horizontalAdvance(text()) + m_padding.left() +
@@ -44,11 +48,13 @@ QSize RaisedButton::sizeHint() const {
     return QSize(qRound(width), qRound(height));
 }
 
-QRectF RaisedButton::labelRect() const {
+QRectF RaisedButton::labelRect() const
+{
     return QRectF(rect()).marginsRemoved(m_padding);
 }
 
-void RaisedButton::paintEvent(QPaintEvent*) {
+void RaisedButton::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(rect());
@@ -84,32 +90,37 @@ void RaisedButton::paintEvent(QPaintEvent*) {
                      text());
 }
 
-void RaisedButton::changeEvent(QEvent* event) {
+void RaisedButton::changeEvent(QEvent* event)
+{
     if (event->type() == QEvent::FontChange)
         updateGeometry();
     QAbstractButton::changeEvent(event);
 }
 
-void RaisedButton::enterEvent(QEnterEvent* event) {
+void RaisedButton::enterEvent(QEnterEvent* event)
+{
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void RaisedButton::leaveEvent(QEvent* event) {
+void RaisedButton::leaveEvent(QEvent* event)
+{
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void RaisedButton::focusInEvent(QFocusEvent* event) {
+void RaisedButton::focusInEvent(QFocusEvent* event)
+{
     const Qt::FocusReason reason = event->reason();
     m_focusFromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                           reason == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 
-void RaisedButton::keyPressEvent(QKeyEvent* event) {
+void RaisedButton::keyPressEvent(QKeyEvent* event)
+{
     if (!m_focusFromKeyboard) {
         m_focusFromKeyboard = true;
         update();
@@ -117,7 +128,8 @@ void RaisedButton::keyPressEvent(QKeyEvent* event) {
     QAbstractButton::keyPressEvent(event);
 }
 
-void RaisedButton::updateShadow() {
+void RaisedButton::updateShadow()
+{
     // Pressing lifts the button further, the Material response to a press.
     m_shadow->setElevation(isDown() ? m_look.elevation * 1.5 : m_look.elevation);
 }

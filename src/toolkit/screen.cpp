@@ -4,9 +4,12 @@
 #include <QVBoxLayout>
 
 Screen::Screen(QWidget* parent)
-    : QWidget(parent) {}
+    : QWidget(parent)
+{
+}
 
-QWidget* Screen::makeScrollingBody() {
+QWidget* Screen::makeScrollingBody()
+{
     Q_ASSERT(!m_scrollArea);
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setFrameShape(QFrame::NoFrame);

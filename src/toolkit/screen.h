@@ -28,9 +28,7 @@ protected:
     // Fills the screen with a vertically scrolling page and returns the widget to build the
     // page's content in; the page itself is scrollArea().
     QWidget* makeScrollingBody();
-    class QScrollArea* scrollArea() const {
-        return m_scrollArea;
-    }
+    class QScrollArea* scrollArea() const { return m_scrollArea; }
 
 private:
     class QScrollArea* m_scrollArea = nullptr;

@@ -3,13 +3,15 @@
 #include <optional>
 
 namespace {
-std::optional<ScreenMetrics>& storage() {
+std::optional<ScreenMetrics>& storage()
+{
     static std::optional<ScreenMetrics> metrics;
     return metrics;
 }
 } // namespace
 
-const ScreenMetrics& ScreenMetrics::current() {
+const ScreenMetrics& ScreenMetrics::current()
+{
     const auto& metrics = storage();
     if (!metrics)
         qFatal("ScreenMetrics read before the root wrote them: a screen was built outside the "
@@ -17,33 +19,40 @@ const ScreenMetrics& ScreenMetrics::current() {
     return *metrics;
 }
 
-bool ScreenMetrics::isWritten() {
+bool ScreenMetrics::isWritten()
+{
     return storage().has_value();
 }
 
-void ScreenMetrics::write(const ScreenMetrics& metrics) {
+void ScreenMetrics::write(const ScreenMetrics& metrics)
+{
     storage() = metrics;
 }
 
-void ScreenMetrics::clear() {
+void ScreenMetrics::clear()
+{
     storage().reset();
 }
 
 LayoutClass classifyLayout(double width, double height, ScreenMetrics::Orientation orientation,
-                           double mobileBoundary) {
+                           double mobileBoundary)
+{
     const double shortSide = orientation == ScreenMetrics::Orientation::Portrait ? width : height;
     return shortSide <= mobileBoundary ? LayoutClass::Phone : LayoutClass::Tablet;
 }
 
-double widthPercent(double percent) {
+double widthPercent(double percent)
+{
     return percent * ScreenMetrics::current().width / 100.0;
 }
 
-double heightPercent(double percent) {
+double heightPercent(double percent)
+{
     return percent * ScreenMetrics::current().height / 100.0;
 }
 
-double scaledTextSize(double nominal) {
+double scaledTextSize(double nominal)
+{
     const auto& metrics = ScreenMetrics::current();
     return nominal *
            (heightPercent(nominal) + widthPercent(nominal) +

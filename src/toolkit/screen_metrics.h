@@ -20,7 +20,8 @@ struct ScreenMetrics {
     static void write(const ScreenMetrics& metrics);
     static void clear();
 
-    static Orientation orientationFor(double width, double height) {
+    static Orientation orientationFor(double width, double height)
+    {
         return width > height ? Orientation::Landscape : Orientation::Portrait;
     }
 };

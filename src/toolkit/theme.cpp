@@ -3,7 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-QFont Theme::font(double pixelSize, int weight) {
+QFont Theme::font(double pixelSize, int weight)
+{
     QFont font = QGuiApplication::font();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;

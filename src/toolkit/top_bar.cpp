@@ -18,7 +18,8 @@ TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
     : QWidget(parent)
     , m_spec(spec)
     , m_back(new QToolButton(this))
-    , m_title(new QLabel(spec.title, this)) {
+    , m_title(new QLabel(spec.title, this))
+{
     setFixedHeight(kBarHeight);
     setAutoFillBackground(false);
 
@@ -44,18 +45,21 @@ TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
         layout->addSpacing(m_back->width()); // keeps the title centred on the bar, not the rest
 }
 
-void TopBarWidget::applyMetrics() {
+void TopBarWidget::applyMetrics()
+{
     m_title->setFont(Theme::font(scaledTextSize(m_spec.titleSize), 500));
     const double ratio = devicePixelRatioF();
     m_back->setIcon(
         QIcon(Icons::pixmap(Icons::Glyph::ArrowBack, kBackIconSize, ratio, Theme::text)));
 }
 
-QString TopBarWidget::title() const {
+QString TopBarWidget::title() const
+{
     return m_title->text();
 }
 
-void TopBarWidget::paintEvent(QPaintEvent*) {
+void TopBarWidget::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), Theme::surface);
     painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::divider);

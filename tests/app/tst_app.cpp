@@ -42,7 +42,8 @@ struct Window {
     Navigator* navigator = nullptr;
 
     explicit Window(QSize size = QSize(1000, 500))
-        : app(std::make_unique<MyApp>()) {
+        : app(std::make_unique<MyApp>())
+    {
         app->resize(size);
         app->show();
         app->activateWindow();
@@ -50,21 +51,25 @@ struct Window {
             navigator = app->navigator();
     }
     template <typename T> T* top() const { return qobject_cast<T*>(navigator->top()); }
-    void settle() const {
+    void settle() const
+    {
         if (!QTest::qWaitFor([this] { return !navigator->isAnimating(); }, 2000))
             qWarning("the page transition did not end");
     }
-    void back() const {
+    void back() const
+    {
         QTest::mouseClick(navigator->topBar()->backButton(), Qt::LeftButton);
         settle();
     }
 };
 
-void click(QWidget* widget) {
+void click(QWidget* widget)
+{
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-QRect inWindow(const QWidget* widget, const QRect& rect = {}) {
+QRect inWindow(const QWidget* widget, const QRect& rect = {})
+{
     const QRect r = rect.isNull() ? widget->rect() : rect;
     return QRect(widget->mapTo(widget->window(), r.topLeft()), r.size());
 }
@@ -110,7 +115,8 @@ private:
     FakeImagePicker* m_picker = nullptr;
 };
 
-void TestApp::initTestCase() {
+void TestApp::initTestCase()
+{
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);
@@ -128,7 +134,8 @@ void TestApp::initTestCase() {
     });
 }
 
-void TestApp::init() {
+void TestApp::init()
+{
     auto picker = std::make_unique<FakeImagePicker>();
     m_picker = picker.get();
     Services::install(std::make_unique<DialogFileSelector>(), std::move(picker));
@@ -142,18 +149,21 @@ void TestApp::init() {
     m_server->resetCounts();
 }
 
-void TestApp::cleanup() {
+void TestApp::cleanup()
+{
     Services::reset();
 }
 
-void TestApp::zeroSizeShowsNothing_data() {
+void TestApp::zeroSizeShowsNothing_data()
+{
     QTest::addColumn<QSize>("size");
     QTest::newRow("no width") << QSize(0, 500);
     QTest::newRow("no height") << QSize(800, 0);
     QTest::newRow("neither") << QSize(0, 0);
 }
 
-void TestApp::zeroSizeShowsNothing() {
+void TestApp::zeroSizeShowsNothing()
+{
     QFETCH(QSize, size);
     QWidget host;
     host.resize(1000, 500);
@@ -171,7 +181,8 @@ void TestApp::zeroSizeShowsNothing() {
     QVERIFY(app->navigator()->top()->isVisible());
 }
 
-void TestApp::rootWritesTheMetrics_data() {
+void TestApp::rootWritesTheMetrics_data()
+{
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<bool>("phone");
@@ -181,7 +192,8 @@ void TestApp::rootWritesTheMetrics_data() {
     QTest::newRow("600 x 900") << QSize(600, 900) << false << false;
 }
 
-void TestApp::rootWritesTheMetrics() {
+void TestApp::rootWritesTheMetrics()
+{
     QFETCH(QSize, size);
     QFETCH(bool, landscape);
     QFETCH(bool, phone);
@@ -196,7 +208,8 @@ void TestApp::rootWritesTheMetrics() {
     QCOMPARE(window.app->layoutClass() == LayoutClass::Phone, phone);
 }
 
-void TestApp::welcomeGeometry() {
+void TestApp::welcomeGeometry()
+{
     Window window;
     auto* splash = window.top<SplashScreen>();
     QVERIFY(splash);
@@ -229,7 +242,8 @@ void TestApp::welcomeGeometry() {
     QVERIFY(texts.contains(QStringLiteral("Apoya Emprendedores Locales")));
 }
 
-void TestApp::resizeReappliesTheSizes() {
+void TestApp::resizeReappliesTheSizes()
+{
     Window window;
     auto* splash = window.top<SplashScreen>();
     window.app->resize(1200, 800);
@@ -237,7 +251,8 @@ void TestApp::resizeReappliesTheSizes() {
     QCOMPARE(splash->buyButton()->padding().top(), 68.0);
 }
 
-void TestApp::startupGoesOnWhenThePickerFailsToRegister() {
+void TestApp::startupGoesOnWhenThePickerFailsToRegister()
+{
     Services::reset();
     Services::Factories factories = Services::desktopFactories();
     factories.imagePicker = [](FileSelector*) -> std::unique_ptr<ImagePicker> {
@@ -267,7 +282,8 @@ void TestApp::startupGoesOnWhenThePickerFailsToRegister() {
     QVERIFY(!sell->pickedImage());
 }
 
-void TestApp::catalogShowsTheSixStoresInOrder() {
+void TestApp::catalogShowsTheSixStoresInOrder()
+{
     Window window;
     click(window.top<SplashScreen>()->buyButton());
     auto* catalog = window.top<CatalogScreen>();
@@ -317,7 +333,8 @@ void TestApp::catalogShowsTheSixStoresInOrder() {
     check(again);
 }
 
-void TestApp::catalogGeometry() {
+void TestApp::catalogGeometry()
+{
     Window window;
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
@@ -343,7 +360,8 @@ void TestApp::catalogGeometry() {
     QCOMPARE(inWindow(grid).top(), introBottom + 10);
 }
 
-void TestApp::tappingAStoreOpensItsProfile() {
+void TestApp::tappingAStoreOpensItsProfile()
+{
     Window window;
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
@@ -367,7 +385,8 @@ void TestApp::tappingAStoreOpensItsProfile() {
     QVERIFY(window.top<SplashScreen>());
 }
 
-void TestApp::profileShowsFiveProductsInRowsOfThree() {
+void TestApp::profileShowsFiveProductsInRowsOfThree()
+{
     Window window;
     auto store = CatalogScreen::sampleStores().at(0);
     window.navigator->push(new StoreProfileScreen(store));
@@ -399,7 +418,8 @@ void TestApp::profileShowsFiveProductsInRowsOfThree() {
     QTRY_COMPARE(m_server->totalRequests(), 6);
 }
 
-void TestApp::contactChangesNothing() {
+void TestApp::contactChangesNothing()
+{
     Window window;
     window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
     window.settle();
@@ -413,7 +433,8 @@ void TestApp::contactChangesNothing() {
     QCOMPARE(profile->descriptionLabel()->text(), QStringLiteral("La mejor tienda del mundo"));
 }
 
-void TestApp::catalogAsksOnlyForVisiblePhotographs() {
+void TestApp::catalogAsksOnlyForVisiblePhotographs()
+{
     Window window(QSize(900, 420));
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
@@ -436,7 +457,8 @@ void TestApp::catalogAsksOnlyForVisiblePhotographs() {
     QTRY_COMPARE(m_server->totalRequests(), 6);
 }
 
-void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit() {
+void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit()
+{
     Window window;
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
@@ -460,7 +482,8 @@ void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit() {
     QCOMPARE(m_server->totalRequests(), 6);
 }
 
-void TestApp::pickingThroughTheService() {
+void TestApp::pickingThroughTheService()
+{
     Window window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
@@ -515,7 +538,8 @@ void TestApp::pickingThroughTheService() {
     QCOMPARE(sell->pickedImage(), green);
 }
 
-void TestApp::pickerRequestIsTheGalleryOne() {
+void TestApp::pickerRequestIsTheGalleryOne()
+{
     Window window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
@@ -544,7 +568,8 @@ void TestApp::pickerRequestIsTheGalleryOne() {
     QVERIFY(sell->descriptionField()->editor()->inputMethodHints().testFlag(Qt::ImhMultiLine));
 }
 
-void TestApp::backWhileTheDialogIsOpenIsHarmless() {
+void TestApp::backWhileTheDialogIsOpenIsHarmless()
+{
     Window window;
     click(window.top<SplashScreen>()->sellButton());
     QPointer<SellScreen> sell = window.top<SellScreen>();
@@ -560,7 +585,8 @@ void TestApp::backWhileTheDialogIsOpenIsHarmless() {
     QCOMPARE(window.navigator->depth(), 1);
 }
 
-void TestApp::formOpensEmptyAgain() {
+void TestApp::formOpensEmptyAgain()
+{
     Window window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
@@ -580,7 +606,8 @@ void TestApp::formOpensEmptyAgain() {
     QVERIFY(again->priceField()->text().isEmpty());
 }
 
-void TestApp::realDialogOffersOneImagesFilter() {
+void TestApp::realDialogOffersOneImagesFilter()
+{
     Services::reset();
     Services::registerAll(Services::desktopFactories());
     QDir dir(m_dir.path());
@@ -642,7 +669,8 @@ void TestApp::realDialogOffersOneImagesFilter() {
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
-void TestApp::badPictures_data() {
+void TestApp::badPictures_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("deleteAfterChoice");
@@ -656,7 +684,8 @@ void TestApp::badPictures_data() {
     QTest::newRow("a directory") << "carpeta.jpg" << QByteArray() << false;
 }
 
-void TestApp::badPictures() {
+void TestApp::badPictures()
+{
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, deleteAfterChoice);
@@ -687,7 +716,8 @@ void TestApp::badPictures() {
     QTRY_COMPARE(sell->pictureArea()->state(), PictureArea::State::Shown);
 }
 
-void TestApp::dropAcceptsImagesOnly() {
+void TestApp::dropAcceptsImagesOnly()
+{
     Window window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();

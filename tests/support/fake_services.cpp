@@ -1,20 +1,23 @@
 #include "support/fake_services.h"
 
 void FakeImagePicker::pickImage(const PickImageRequest& request, QWidget* context,
-                                FileAnswer answer) {
+                                FileAnswer answer)
+{
     ++requests;
     lastRequest = request;
     lastContext = context;
     m_answer = std::move(answer);
 }
 
-void FakeImagePicker::choose(const QString& path) {
+void FakeImagePicker::choose(const QString& path)
+{
     auto answer = std::exchange(m_answer, {});
     if (answer)
         answer(path);
 }
 
-void FakeImagePicker::cancel() {
+void FakeImagePicker::cancel()
+{
     auto answer = std::exchange(m_answer, {});
     if (answer)
         answer(std::nullopt);

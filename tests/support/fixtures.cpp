@@ -7,7 +7,8 @@
 #include <QtEndian>
 
 namespace {
-quint32 crc32(const QByteArray& data) {
+quint32 crc32(const QByteArray& data)
+{
     quint32 crc = 0xffffffffu;
     for (const char byte : data) {
         crc ^= static_cast<quint8>(byte);
@@ -17,14 +18,16 @@ quint32 crc32(const QByteArray& data) {
     return ~crc;
 }
 
-QByteArray bigEndian32(quint32 value) {
+QByteArray bigEndian32(quint32 value)
+{
     QByteArray out(4, Qt::Uninitialized);
     qToBigEndian(value, out.data());
     return out;
 }
 } // namespace
 
-QImage Fixtures::pattern(QSize size, QColor tint) {
+QImage Fixtures::pattern(QSize size, QColor tint)
+{
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, size.width(), size.height());
@@ -36,7 +39,8 @@ QImage Fixtures::pattern(QSize size, QColor tint) {
     return image;
 }
 
-QByteArray Fixtures::encodedImage(QSize size, const char* format, QColor tint) {
+QByteArray Fixtures::encodedImage(QSize size, const char* format, QColor tint)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -47,7 +51,8 @@ QByteArray Fixtures::encodedImage(QSize size, const char* format, QColor tint) {
     return bytes;
 }
 
-QByteArray Fixtures::pngHeader(quint32 width, quint32 height) {
+QByteArray Fixtures::pngHeader(quint32 width, quint32 height)
+{
     QByteArray ihdr = "IHDR" + bigEndian32(width) + bigEndian32(height);
     ihdr += QByteArray::fromHex("0802000000"); // 8-bit RGB, no interlace
     QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
@@ -57,7 +62,8 @@ QByteArray Fixtures::pngHeader(quint32 width, quint32 height) {
     return png;
 }
 
-QByteArray Fixtures::jpegWithOrientation(QSize stored, int orientation) {
+QByteArray Fixtures::jpegWithOrientation(QSize stored, int orientation)
+{
     const QByteArray jpeg = encodedImage(stored, "JPG");
     // An APP1 segment holding a little TIFF with one IFD entry: Orientation (0x0112).
     QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"); // big endian, IFD at 8
@@ -75,7 +81,8 @@ QByteArray Fixtures::jpegWithOrientation(QSize stored, int orientation) {
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-bool Fixtures::writeFile(const QString& path, const QByteArray& bytes) {
+bool Fixtures::writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

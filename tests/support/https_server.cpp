@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-TestCertificate makeCertificate(const QString& subjectAltName, int days) {
+TestCertificate makeCertificate(const QString& subjectAltName, int days)
+{
     QTemporaryDir dir;
     const QString key = dir.filePath(QStringLiteral("key.pem"));
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
@@ -40,8 +41,53 @@ TestCertificate makeCertificate(const QString& subjectAltName, int days) {
     return {QSslCertificate(certFile.readAll(), QSsl::Pem), QSslKey(keyFile.readAll(), QSsl::Ec)};
 }
 
+TestCertificate makeExpiredCertificate()
+{
+    // "openssl req" cannot date a certificate in the past; "openssl ca" can.
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    write("index.txt", "");
+    write("serial", "01\n");
+    write("ca.cnf", "[ca]\ndefault_ca = own\n[own]\ndir = .\ndatabase = ./index.txt\n"
+                    "new_certs_dir = .\nserial = ./serial\ndefault_md = sha256\n"
+                    "policy = any\n[any]\ncommonName = supplied\n"
+                    "[ext]\nsubjectAltName = IP:127.0.0.1\nbasicConstraints = CA:TRUE\n");
+    const auto run = [&](const QStringList& args) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir.path());
+        openssl.start(QStringLiteral(TARVELO_OPENSSL), args);
+        const bool ok = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+        if (!ok)
+            qWarning("openssl failed: %s", openssl.readAllStandardError().constData());
+        return ok;
+    };
+    if (!run({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"),
+              QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+              QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"),
+              QStringLiteral("req.pem"), QStringLiteral("-subj"),
+              QStringLiteral("/CN=tarvelo-expired")}) ||
+        !run({QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-selfsign"),
+              QStringLiteral("-notext"), QStringLiteral("-config"), QStringLiteral("ca.cnf"),
+              QStringLiteral("-extensions"), QStringLiteral("ext"), QStringLiteral("-keyfile"),
+              QStringLiteral("key.pem"), QStringLiteral("-in"), QStringLiteral("req.pem"),
+              QStringLiteral("-out"), QStringLiteral("cert.pem"), QStringLiteral("-startdate"),
+              QStringLiteral("20000101000000Z"), QStringLiteral("-enddate"),
+              QStringLiteral("20000102000000Z")}))
+        return TestCertificate{QSslCertificate(), QSslKey()};
+    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+    QFile certFile(dir.filePath(QStringLiteral("cert.pem")));
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        return TestCertificate{QSslCertificate(), QSslKey()};
+    return {QSslCertificate(certFile.readAll(), QSsl::Pem), QSslKey(keyFile.readAll(), QSsl::Ec)};
+}
+
 TestHttpsServer::TestHttpsServer(const TestCertificate& certificate, QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+{
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificate(certificate.certificate);
     config.setPrivateKey(certificate.key);
@@ -54,37 +100,45 @@ TestHttpsServer::TestHttpsServer(const TestCertificate& certificate, QObject* pa
     });
 }
 
-TestHttpsServer::~TestHttpsServer() {
+TestHttpsServer::~TestHttpsServer()
+{
     m_server.close();
 }
 
-bool TestHttpsServer::listen() {
+bool TestHttpsServer::listen()
+{
     return m_server.listen(QHostAddress::LocalHost);
 }
 
-quint16 TestHttpsServer::port() const {
+quint16 TestHttpsServer::port() const
+{
     return m_server.serverPort();
 }
 
-QUrl TestHttpsServer::url(const QString& path) const {
+QUrl TestHttpsServer::url(const QString& path) const
+{
     return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(path));
 }
 
-void TestHttpsServer::setRoute(const QString& path, const Response& response) {
+void TestHttpsServer::setRoute(const QString& path, const Response& response)
+{
     m_routes.insert(path, response);
 }
 
-void TestHttpsServer::setFallback(std::function<Response(const QString&)> fallback) {
+void TestHttpsServer::setFallback(std::function<Response(const QString&)> fallback)
+{
     m_fallback = std::move(fallback);
 }
 
-void TestHttpsServer::resetCounts() {
+void TestHttpsServer::resetCounts()
+{
     m_counts.clear();
     m_order.clear();
     m_total = 0;
 }
 
-void TestHttpsServer::serve(QSslSocket* socket) {
+void TestHttpsServer::serve(QSslSocket* socket)
+{
     socket->setParent(this);
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     auto buffer = std::make_shared<QByteArray>();
@@ -104,7 +158,8 @@ void TestHttpsServer::serve(QSslSocket* socket) {
     });
 }
 
-void TestHttpsServer::answer(QSslSocket* socket, const QString& path) {
+void TestHttpsServer::answer(QSslSocket* socket, const QString& path)
+{
     ++m_total;
     ++m_counts[path];
     m_order << path;
@@ -116,20 +171,51 @@ void TestHttpsServer::answer(QSslSocket* socket, const QString& path) {
     else
         response.status = 404;
 
+    const auto send = [this, socket](const QByteArray& bytes) {
+        m_bytesSent += bytes.size();
+        socket->write(bytes);
+    };
     auto head = [&](qint64 length) {
         QByteArray reason = response.status == 200 ? "OK" : "Status";
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason + "\r\n";
         out += "Content-Type: " + response.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        if (length >= 0)
+            out += "Content-Length: " + QByteArray::number(length) + "\r\n";
         if (!response.location.isEmpty())
             out += "Location: " + response.location + "\r\n";
-        out += "Connection: keep-alive\r\n\r\n";
+        out += length >= 0 ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         return out;
     };
 
     switch (response.kind) {
+    case Response::Kind::Silent:
+        break;
+    case Response::Kind::Reset:
+        send(head(response.body.size()) + response.body.left(response.body.size() / 2));
+        socket->flush();
+        QTimer::singleShot(50, socket, [socket] { socket->abort(); });
+        break;
+    case Response::Kind::Stream: {
+        // Chunks follow the socket's pace, so the server never holds the whole body.
+        socket->write(head(response.announceLength ? response.streamBytes : -1));
+        auto left = std::make_shared<qint64>(response.streamBytes);
+        const QByteArray chunk(64 * 1024, '\xab');
+        auto pump = [this, socket, left, chunk] {
+            if (*left <= 0 || socket->bytesToWrite() > 4 * chunk.size())
+                return;
+            const QByteArray piece = chunk.left(int(std::min<qint64>(*left, chunk.size())));
+            *left -= piece.size();
+            m_bytesSent += piece.size();
+            socket->write(piece);
+            if (*left <= 0)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
+        pump();
+        break;
+    }
     case Response::Kind::Body:
-        socket->write(head(response.body.size()) + response.body);
+        send(head(response.body.size()) + response.body);
         break;
     case Response::Kind::Hang:
         socket->write(head(200'000) + response.body.left(16)); // well under any size cap

@@ -20,6 +20,8 @@ struct TestCertificate {
 // subjectAltName is openssl's syntax, e.g. "IP:127.0.0.1".
 TestCertificate makeCertificate(const QString& subjectAltName = QStringLiteral("IP:127.0.0.1"),
                                 int days = 2);
+// A certificate for 127.0.0.1 that expired long ago.
+TestCertificate makeExpiredCertificate();
 
 // A small HTTPS/1.1 server on 127.0.0.1 that answers each path as its route says. It counts
 // the requests it receives per path.
@@ -34,6 +36,9 @@ public:
             Truncated, // announces the body's length, sends half, closes
             Redirect,  // 302 to location
             Trickle,   // one byte of body every trickleMs
+            Silent,    // reads the request, never answers
+            Stream,    // streamBytes of body in chunks, announced or not (then closes)
+            Reset,     // announces the body, sends half, resets the connection
         };
         Kind kind = Kind::Body;
         int status = 200;
@@ -41,6 +46,8 @@ public:
         QByteArray body;
         QByteArray location;
         int trickleMs = 1000;
+        qint64 streamBytes = 0;
+        bool announceLength = true;
     };
 
     explicit TestHttpsServer(const TestCertificate& certificate, QObject* parent = nullptr);
@@ -55,6 +62,7 @@ public:
     void setFallback(std::function<Response(const QString& path)> fallback);
     int requestCount(const QString& path) const { return m_counts.value(path); }
     int totalRequests() const { return m_total; }
+    qint64 bytesSent() const { return m_bytesSent; }
     QStringList requestedPaths() const { return m_order; }
     void resetCounts();
 
@@ -68,6 +76,7 @@ private:
     QHash<QString, int> m_counts;
     QStringList m_order;
     int m_total = 0;
+    qint64 m_bytesSent = 0;
 };
 
 Q_DECLARE_METATYPE(TestHttpsServer::Response)

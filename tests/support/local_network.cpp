@@ -7,14 +7,18 @@ LocalNetworkAccess::LocalNetworkAccess(quint16 port, QList<QSslCertificate> trus
                                        QObject* parent)
     : ImageNetworkAccess(parent)
     , m_port(port)
-    , m_trusted(std::move(trusted)) {}
+    , m_trusted(std::move(trusted))
+{
+}
 
-QString LocalNetworkAccess::localPath(const QUrl& appUrl) {
+QString LocalNetworkAccess::localPath(const QUrl& appUrl)
+{
     return QLatin1Char('/') + appUrl.host() + appUrl.path(QUrl::FullyEncoded);
 }
 
 QNetworkReply* LocalNetworkAccess::createRequest(Operation op, const QNetworkRequest& original,
-                                                 QIODevice* outgoingData) {
+                                                 QIODevice* outgoingData)
+{
     ++created;
     QNetworkRequest request(original);
     QUrl url = request.url();

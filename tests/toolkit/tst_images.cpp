@@ -9,6 +9,7 @@
 #include "toolkit/image_view.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +17,8 @@ namespace {
 // Measures the longest stretch in which the event loop did not turn.
 class LoopWatch : public QObject {
 public:
-    LoopWatch() {
+    LoopWatch()
+    {
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this,
                 [this] { m_longest = std::max(m_longest, m_clock.restart()); });
@@ -33,7 +35,8 @@ private:
 
 using Response = TestHttpsServer::Response;
 
-Response body(const QByteArray& bytes, const QByteArray& type = "image/jpeg") {
+Response body(const QByteArray& bytes, const QByteArray& type = "image/jpeg")
+{
     Response r;
     r.body = bytes;
     r.contentType = type;
@@ -69,14 +72,16 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestImages::initTestCase() {
+void TestImages::initTestCase()
+{
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);
     QVERIFY(m_server->listen());
 }
 
-void TestImages::init() {
+void TestImages::init()
+{
     ImageLoader& loader = ImageLoader::instance();
     loader.waitForIdle();
     loader.clearCache();
@@ -90,7 +95,8 @@ void TestImages::init() {
     m_server->resetCounts();
 }
 
-void TestImages::decodesAtTheSizeShown() {
+void TestImages::decodesAtTheSizeShown()
+{
     const QByteArray jpeg = Fixtures::encodedImage(QSize(2000, 1000), "JPG");
     const DecodeResult cover = decodeImageData(jpeg, {{QSize(200, 200), DecodeTarget::Fit::Cover}});
     QVERIFY(cover.ok());
@@ -106,7 +112,8 @@ void TestImages::decodesAtTheSizeShown() {
     QCOMPARE(both.image.size(), QSize(2000, 1000));
 }
 
-void TestImages::honoursTheOrientationTag() {
+void TestImages::honoursTheOrientationTag()
+{
     const QByteArray rotated = Fixtures::jpegWithOrientation(QSize(300, 100), 6);
     const DecodeResult result =
         decodeImageData(rotated, {{QSize(1000, 1000), DecodeTarget::Fit::Contain}});
@@ -115,7 +122,8 @@ void TestImages::honoursTheOrientationTag() {
     QCOMPARE(result.sourceSize, QSize(100, 300));
 }
 
-void TestImages::badFiles_data() {
+void TestImages::badFiles_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("shown");
@@ -132,7 +140,8 @@ void TestImages::badFiles_data() {
     QTest::newRow("directory") << "/" << QByteArray() << false;
 }
 
-void TestImages::badFiles() {
+void TestImages::badFiles()
+{
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, shown);
@@ -159,84 +168,164 @@ void TestImages::badFiles() {
     QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
 }
 
-void TestImages::serverBehaviours_data() {
+// Which server answers: ours, or one whose connection or certificate is wrong.
+enum class Peer { Trusted, Refused, Untrusted, Expired, OtherHost };
+Q_DECLARE_METATYPE(Peer)
+
+void TestImages::serverBehaviours_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<Response>("response");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<Peer>("peer");
 
     QTest::newRow("jpeg") << "/ok.jpg" << body(Fixtures::encodedImage(QSize(1260, 750), "JPG"))
-                          << true;
+                          << true << Peer::Trusted;
     QTest::newRow("png") << "/ok.png"
                          << body(Fixtures::encodedImage(QSize(640, 640), "PNG"), "image/png")
-                         << true;
+                         << true << Peer::Trusted;
     QTest::newRow("webp") << "/ok.webp"
                           << body(Fixtures::encodedImage(QSize(800, 600), "WEBP"), "image/webp")
-                          << true;
+                          << true << Peer::Trusted;
     Response missing;
     missing.status = 404;
-    QTest::newRow("404") << "/missing.jpg" << missing << false;
+    QTest::newRow("404") << "/missing.jpg" << missing << false << Peer::Trusted;
     Response broken;
     broken.status = 500;
-    QTest::newRow("500") << "/broken.jpg" << broken << false;
+    QTest::newRow("500") << "/broken.jpg" << broken << false << Peer::Trusted;
     Response hang;
     hang.kind = Response::Kind::Hang;
-    QTest::newRow("body never ends") << "/hang.jpg" << hang << false;
+    QTest::newRow("body never ends") << "/hang.jpg" << hang << false << Peer::Trusted;
     Response truncated = body(Fixtures::encodedImage(QSize(800, 600), "JPG"));
     truncated.kind = Response::Kind::Truncated;
-    QTest::newRow("truncated body") << "/truncated.jpg" << truncated << false;
-    QTest::newRow("garbage") << "/garbage.jpg" << body(QByteArray(8000, '\x07')) << false;
+    QTest::newRow("truncated body") << "/truncated.jpg" << truncated << false << Peer::Trusted;
+    QTest::newRow("garbage") << "/garbage.jpg" << body(QByteArray(8000, '\x07')) << false << Peer::Trusted;
     QTest::newRow("60000 x 60000")
-        << "/huge.png" << body(Fixtures::pngHeader(60000, 60000), "image/png") << false;
+        << "/huge.png" << body(Fixtures::pngHeader(60000, 60000), "image/png") << false << Peer::Trusted;
     QTest::newRow("too large a body")
-        << "/large.jpg" << body(QByteArray(3 * 1024 * 1024, '\xff')) << false;
+        << "/large.jpg" << body(QByteArray(3 * 1024 * 1024, '\xff')) << false << Peer::Trusted;
     Response toHttp;
     toHttp.kind = Response::Kind::Redirect;
     toHttp.location = "http://127.0.0.1:1/ok.jpg";
-    QTest::newRow("redirect to http") << "/to-http.jpg" << toHttp << false;
+    QTest::newRow("redirect to http") << "/to-http.jpg" << toHttp << false << Peer::Trusted;
     Response chain;
     chain.kind = Response::Kind::Redirect;
     chain.location = "/photos.test/chain1.jpg"; // chain1 → chain2 → ... (routes added below)
-    QTest::newRow("redirect chain too long") << "/chain0.jpg" << chain << false;
+    QTest::newRow("redirect chain too long") << "/chain0.jpg" << chain << false << Peer::Trusted;
     Response shortChain;
     shortChain.kind = Response::Kind::Redirect;
     shortChain.location = "/photos.test/ok.jpg";
-    QTest::newRow("one redirect") << "/hop.jpg" << shortChain << true;
+    QTest::newRow("one redirect") << "/hop.jpg" << shortChain << true << Peer::Trusted;
+
+    const Response good = body(Fixtures::encodedImage(QSize(320, 200), "JPG"));
+    QTest::newRow("connection refused") << "/refused.jpg" << good << false << Peer::Refused;
+    QTest::newRow("untrusted certificate") << "/untrusted.jpg" << good << false << Peer::Untrusted;
+    QTest::newRow("expired certificate") << "/expired.jpg" << good << false << Peer::Expired;
+    QTest::newRow("certificate for another host") << "/other.jpg" << good << false << Peer::OtherHost;
+    Response silent;
+    silent.kind = Response::Kind::Silent;
+    QTest::newRow("accepts, never answers") << "/silent.jpg" << silent << false << Peer::Trusted;
+    Response trickle = body(Fixtures::encodedImage(QSize(320, 200), "JPG"));
+    trickle.kind = Response::Kind::Trickle;
+    trickle.trickleMs = 1000;
+    QTest::newRow("one byte a second") << "/trickle.jpg" << trickle << false << Peer::Trusted;
+    Response announced;
+    announced.kind = Response::Kind::Stream;
+    announced.streamBytes = 200LL * 1024 * 1024;
+    QTest::newRow("200 MB announced") << "/big.jpg" << announced << false << Peer::Trusted;
+    Response unannounced = announced;
+    unannounced.announceLength = false;
+    QTest::newRow("200 MB unannounced") << "/big-stream.jpg" << unannounced << false << Peer::Trusted;
+    Response reset = body(Fixtures::encodedImage(QSize(800, 600), "JPG"));
+    reset.kind = Response::Kind::Reset;
+    QTest::newRow("reset mid-body") << "/reset.jpg" << reset << false << Peer::Trusted;
+    Response loop;
+    loop.kind = Response::Kind::Redirect;
+    loop.location = "/photos.test/loop-b.jpg"; // and loop-b back here
+    QTest::newRow("redirect loop") << "/loop-a.jpg" << loop << false << Peer::Trusted;
+    Response json = body("{\"photo\": \"not here\", \"ok\": true}", "application/json");
+    QTest::newRow("json, not an image") << "/photo.json" << json << false << Peer::Trusted;
 }
 
-void TestImages::serverBehaviours() {
+void TestImages::serverBehaviours()
+{
     QFETCH(QString, path);
     QFETCH(Response, response);
     QFETCH(bool, shown);
-    m_server->setRoute(QStringLiteral("/photos.test") + path, response);
-    m_server->setRoute(QStringLiteral("/photos.test/ok.jpg"),
-                       body(Fixtures::encodedImage(QSize(640, 400), "JPG")));
+    QFETCH(Peer, peer);
+
+    // The peer that answers, and the certificates the app trusts for it.
+    std::unique_ptr<TestHttpsServer> other;
+    TestHttpsServer* server = m_server.get();
+    QList<QSslCertificate> trusted = {m_certificate.certificate};
+    quint16 port = m_server->port();
+    if (peer == Peer::Refused) {
+        QTcpServer closed; // a port that was free a moment ago, with nobody listening now
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        port = closed.serverPort();
+    } else if (peer != Peer::Trusted) {
+        const TestCertificate certificate =
+            peer == Peer::Expired     ? makeExpiredCertificate()
+            : peer == Peer::OtherHost ? makeCertificate(QStringLiteral("DNS:photos.other.invalid"))
+                                      : makeCertificate();
+        QVERIFY(!certificate.isNull());
+        other = std::make_unique<TestHttpsServer>(certificate);
+        QVERIFY(other->listen());
+        server = other.get();
+        port = other->port();
+        if (peer != Peer::Untrusted)
+            trusted = {certificate.certificate}; // trusted, and wrong all the same
+    }
+    ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(port, trusted));
+
+    const QString route = QStringLiteral("/photos.test") + path;
+    server->setRoute(route, response);
+    server->setRoute(QStringLiteral("/photos.test/ok.jpg"),
+                     body(Fixtures::encodedImage(QSize(640, 400), "JPG")));
     for (int i = 1; i <= 5; ++i) {
         Response hop;
         hop.kind = Response::Kind::Redirect;
         hop.location = QStringLiteral("/photos.test/chain%1.jpg").arg(i + 1).toLatin1();
-        m_server->setRoute(QStringLiteral("/photos.test/chain%1.jpg").arg(i), hop);
+        server->setRoute(QStringLiteral("/photos.test/chain%1.jpg").arg(i), hop);
     }
+    Response back;
+    back.kind = Response::Kind::Redirect;
+    back.location = "/photos.test/loop-a.jpg";
+    server->setRoute(QStringLiteral("/photos.test/loop-b.jpg"), back);
 
-    NetworkImageView view(QUrl(QStringLiteral("https://photos.test") + path));
-    view.setDisplayHeight(120);
+    const QUrl url(QStringLiteral("https://photos.test") + path);
     LoopWatch watch;
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(waitForView(view));
-    QCOMPARE(view.state() == PhotoState::Ready, shown);
-    QCOMPARE(view.state() == PhotoState::Failed, !shown);
+    for (int visit = 1; visit <= 2; ++visit) {
+        // Each visit is a new screen: a failure is tried again, a success comes from the cache.
+        const int requestsBefore = server->requestCount(route);
+        NetworkImageView view(url);
+        view.setDisplayHeight(120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitForView(view));
+        QCOMPARE(view.state() == PhotoState::Ready, shown);
+        QCOMPARE(view.state() == PhotoState::Failed, !shown);
+        // What the user sees: the photograph's own colours, or the grey failure look.
+        const QImage seen = view.grab().toImage();
+        const QColor centre = seen.pixelColor(seen.width() / 4, seen.height() / 2);
+        QCOMPARE(centre.blue() > centre.red() + 20, shown);
+        if (peer == Peer::Trusted && visit == 2) {
+            const int requests = server->requestCount(route) - requestsBefore;
+            QVERIFY(shown ? requests == 0 : requests >= 1);
+        }
+    }
     QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
-    // What the user sees: the photograph's own colours, or the grey failure look.
-    const QImage seen = view.grab().toImage();
-    const QColor centre = seen.pixelColor(seen.width() / 4, seen.height() / 2);
-    QCOMPARE(centre.blue() > centre.red() + 20, shown);
+    // Memory stays bounded: the app stops reading long before a huge body ends.
+    QVERIFY2(server->bytesSent() < 64 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
 }
 
-bool TestImages::waitForView(NetworkImageView& view) {
-    return QTest::qWaitFor([&] { return view.state() != PhotoState::Loading; }, 8000);
+bool TestImages::waitForView(NetworkImageView& view)
+{
+    return QTest::qWaitFor([&] { return view.state() != PhotoState::Loading; }, 15000);
 }
 
-void TestImages::untrustedCertificateFails() {
+void TestImages::untrustedCertificateFails()
+{
     const TestCertificate other = makeCertificate();
     TestHttpsServer stranger(other);
     QVERIFY(stranger.listen());
@@ -252,7 +341,8 @@ void TestImages::untrustedCertificateFails() {
     QCOMPARE(view.state(), PhotoState::Failed);
 }
 
-void TestImages::onlyHttpsIsRequested() {
+void TestImages::onlyHttpsIsRequested()
+{
     auto* access = static_cast<LocalNetworkAccess*>(ImageLoader::instance().networkAccess());
     for (const char* address : {"http://photos.test/ok.jpg", "file:///etc/passwd",
                                 "ftp://photos.test/a.jpg", "https:///nohost.jpg"}) {
@@ -265,7 +355,8 @@ void TestImages::onlyHttpsIsRequested() {
     QCOMPARE(m_server->totalRequests(), 0);
 }
 
-void TestImages::secondVisitMakesNoRequest() {
+void TestImages::secondVisitMakesNoRequest()
+{
     m_server->setRoute(QStringLiteral("/photos.test/ok.jpg"),
                        body(Fixtures::encodedImage(QSize(1260, 750), "JPG")));
     const QUrl url(QStringLiteral("https://photos.test/ok.jpg"));
@@ -286,7 +377,8 @@ void TestImages::secondVisitMakesNoRequest() {
     QCOMPARE(m_server->totalRequests(), 1);
 }
 
-void TestImages::sameAddressSharesOneRequest() {
+void TestImages::sameAddressSharesOneRequest()
+{
     m_server->setRoute(QStringLiteral("/photos.test/shared.jpg"),
                        body(Fixtures::encodedImage(QSize(600, 400), "JPG")));
     QList<SharedEntry> six;
@@ -316,7 +408,8 @@ void TestImages::sameAddressSharesOneRequest() {
         PhotoState::Ready);
 }
 
-void TestImages::failureIsRetriedByTheNextView() {
+void TestImages::failureIsRetriedByTheNextView()
+{
     Response missing;
     missing.status = 404;
     m_server->setRoute(QStringLiteral("/photos.test/later.jpg"), missing);

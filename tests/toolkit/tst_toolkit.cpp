@@ -19,7 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
-ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1) {
+ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
+{
     ScreenMetrics m;
     m.width = width;
     m.height = height;
@@ -32,8 +33,11 @@ ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1) {
 class PlainScreen : public Screen {
 public:
     explicit PlainScreen(QString title = {})
-        : m_title(std::move(title)) {}
-    std::optional<TopBar> topBar() const override {
+        : m_title(std::move(title))
+    {
+    }
+    std::optional<TopBar> topBar() const override
+    {
         if (m_title.isEmpty())
             return std::nullopt;
         return TopBar{m_title, 20, false};
@@ -46,7 +50,8 @@ private:
 };
 
 QList<SharedEntry>
-entries(int count, const QString& urlPattern = QStringLiteral("https://example.invalid/%1.jpg")) {
+entries(int count, const QString& urlPattern = QStringLiteral("https://example.invalid/%1.jpg"))
+{
     QList<SharedEntry> list;
     for (int i = 0; i < count; ++i) {
         list.append(std::make_shared<const StringMap>(StringMap{
@@ -87,7 +92,8 @@ private Q_SLOTS:
     void multiLineFieldGrowsToThreeLinesThenScrolls();
 };
 
-void TestToolkit::units_data() {
+void TestToolkit::units_data()
+{
     QTest::addColumn<double>("width");
     QTest::addColumn<double>("height");
     QTest::addColumn<double>("ratio");
@@ -106,7 +112,8 @@ void TestToolkit::units_data() {
     QTest::newRow("portrait widthPercent(50)") << 600.0 << 900.0 << 1.0 << "w" << 50.0 << 300.0;
 }
 
-void TestToolkit::units() {
+void TestToolkit::units()
+{
     QFETCH(double, width);
     QFETCH(double, height);
     QFETCH(double, ratio);
@@ -120,7 +127,8 @@ void TestToolkit::units() {
     QVERIFY2(qAbs(actual - expected) < 1e-3, qPrintable(QString::number(actual)));
 }
 
-void TestToolkit::classification_data() {
+void TestToolkit::classification_data()
+{
     QTest::addColumn<double>("width");
     QTest::addColumn<double>("height");
     QTest::addColumn<bool>("phone");
@@ -131,7 +139,8 @@ void TestToolkit::classification_data() {
     QTest::newRow("square counts as portrait") << 599.0 << 599.0 << true;
 }
 
-void TestToolkit::classification() {
+void TestToolkit::classification()
+{
     QFETCH(double, width);
     QFETCH(double, height);
     QFETCH(bool, phone);
@@ -139,7 +148,8 @@ void TestToolkit::classification() {
     QCOMPARE(classifyLayout(width, height, orientation) == LayoutClass::Phone, phone);
 }
 
-void TestToolkit::readingUnwrittenMetricsFailsLoudly() {
+void TestToolkit::readingUnwrittenMetricsFailsLoudly()
+{
     if (qEnvironmentVariableIsSet("TARVELO_READ_UNWRITTEN_METRICS")) {
         ScreenMetrics::clear();
         widthPercent(10); // must not return
@@ -157,7 +167,8 @@ void TestToolkit::readingUnwrittenMetricsFailsLoudly() {
     QVERIFY(child.readAll().contains("ScreenMetrics read before the root wrote them"));
 }
 
-void TestToolkit::pushAndPopOwnTheScreens() {
+void TestToolkit::pushAndPopOwnTheScreens()
+{
     Navigator navigator;
     navigator.resize(400, 300);
     navigator.show();
@@ -178,7 +189,8 @@ void TestToolkit::pushAndPopOwnTheScreens() {
     QVERIFY(root->isVisible());
 }
 
-void TestToolkit::rootCannotBePopped() {
+void TestToolkit::rootCannotBePopped()
+{
     Navigator navigator;
     navigator.resize(400, 300);
     navigator.show();
@@ -190,7 +202,8 @@ void TestToolkit::rootCannotBePopped() {
     QCOMPARE(navigator.top(), root);
 }
 
-void TestToolkit::backDuringTransitionLeavesAConsistentStack() {
+void TestToolkit::backDuringTransitionLeavesAConsistentStack()
+{
     Navigator navigator;
     navigator.resize(400, 300);
     navigator.show();
@@ -216,14 +229,16 @@ void TestToolkit::backDuringTransitionLeavesAConsistentStack() {
     QVERIFY(second->isVisible());
 }
 
-void TestToolkit::backKeysPop_data() {
+void TestToolkit::backKeysPop_data()
+{
     QTest::addColumn<QString>("how");
     QTest::newRow("Alt+Left") << "alt-left";
     QTest::newRow("mouse back button") << "mouse";
     QTest::newRow("back control") << "control";
 }
 
-void TestToolkit::backKeysPop() {
+void TestToolkit::backKeysPop()
+{
     QFETCH(QString, how);
     Navigator navigator;
     navigator.resize(400, 300);
@@ -244,7 +259,8 @@ void TestToolkit::backKeysPop() {
     QCOMPARE(navigator.depth(), 1);
 }
 
-void TestToolkit::resizeDuringTransitionEndsIt() {
+void TestToolkit::resizeDuringTransitionEndsIt()
+{
     Navigator navigator;
     navigator.resize(400, 300);
     navigator.show();
@@ -259,7 +275,8 @@ void TestToolkit::resizeDuringTransitionEndsIt() {
     QTRY_COMPARE(screen->window()->size(), QSize(500, 350));
 }
 
-void TestToolkit::gridGeometryPlacesCellsInRowsOfColumns() {
+void TestToolkit::gridGeometryPlacesCellsInRowsOfColumns()
+{
     GridGeometry g;
     g.columns = 3;
     g.gapAcross = 20;
@@ -277,7 +294,8 @@ void TestToolkit::gridGeometryPlacesCellsInRowsOfColumns() {
     QCOMPARE(g.contentHeight(960, 5), 40 + 2 * g.cellHeight(960) + 10);
 }
 
-void TestToolkit::gridHitTestingMatchesVisualRects() {
+void TestToolkit::gridHitTestingMatchesVisualRects()
+{
     EntryListModel model(
         entries(100),
         {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
@@ -307,7 +325,8 @@ void TestToolkit::gridHitTestingMatchesVisualRects() {
     QVERIFY(view.verticalScrollBar()->maximum() > 3000); // 34 rows of ~100 px
 }
 
-void TestToolkit::gridKeyboardMovesAndActivates() {
+void TestToolkit::gridKeyboardMovesAndActivates()
+{
     EntryListModel model(
         entries(7),
         {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
@@ -346,7 +365,8 @@ void TestToolkit::gridKeyboardMovesAndActivates() {
              QStringLiteral("Card 1"));
 }
 
-void TestToolkit::shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn() {
+void TestToolkit::shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn()
+{
     EntryListModel model(
         entries(5),
         {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
@@ -404,7 +424,8 @@ void TestToolkit::shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn() {
              std::min(start + 60, page.verticalScrollBar()->maximum()));
 }
 
-void TestToolkit::fieldLabelFloatsOnceTextIsTyped() {
+void TestToolkit::fieldLabelFloatsOnceTextIsTyped()
+{
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* field = new OutlinedField(QStringLiteral("Precio"), OutlinedField::Kind::SingleLine);
@@ -425,7 +446,8 @@ void TestToolkit::fieldLabelFloatsOnceTextIsTyped() {
     QCOMPARE(field->lineEdit()->accessibleName(), QStringLiteral("Precio"));
 }
 
-void TestToolkit::multiLineFieldGrowsToThreeLinesThenScrolls() {
+void TestToolkit::multiLineFieldGrowsToThreeLinesThenScrolls()
+{
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* field = new OutlinedField(QStringLiteral("Descripción"), OutlinedField::Kind::MultiLine);
