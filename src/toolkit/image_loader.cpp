@@ -45,6 +45,17 @@ ImageLoader::ImageLoader(QObject* parent)
 
 ImageLoader::~ImageLoader()
 {
+    // Downloads still under way end here, while the network manager is whole.
+    for (Pending& pending : m_pending) {
+        if (QNetworkReply* reply = pending.reply) {
+            reply->disconnect(this);
+            reply->abort();
+            delete reply;
+        }
+    }
+    m_pending.clear();
+    delete m_network;
+    m_network = nullptr;
     m_pool.clear();
     m_pool.waitForDone();
 }

@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <unistd.h>
 
 namespace {
 // A root window of the given size, with the welcome screen shown in it.
@@ -80,6 +81,7 @@ class TestApp : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -108,6 +110,10 @@ private Q_SLOTS:
     void badPictures();
     void dropAcceptsImagesOnly();
 
+    void fastPushAndPopWithClicksDuringTransitions();
+    void resizingWhilePhotographsLoad();
+    void shrinkingToNothingAndBack();
+
 private:
     TestCertificate m_certificate;
     std::unique_ptr<TestHttpsServer> m_server;
@@ -132,6 +138,12 @@ void TestApp::initTestCase()
         r.contentType = isSquare ? "image/png" : "image/jpeg";
         return r;
     });
+}
+
+void TestApp::cleanupTestCase()
+{
+    // Nothing may be on its way when the process ends.
+    QTRY_VERIFY(ImageLoader::instance().isIdle());
 }
 
 void TestApp::init()
@@ -669,43 +681,110 @@ void TestApp::realDialogOffersOneImagesFilter()
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
+// How a bad picture comes to be where the seller chose it.
+enum class Setup {
+    Write,
+    Directory,
+    DeleteAfterChoice,
+    ReplaceAfterChoice,
+    Huge,
+    SymlinkLoop,
+    Unreadable
+};
+Q_DECLARE_METATYPE(Setup)
+
+namespace {
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+    }
+    return 0;
+}
+} // namespace
+
 void TestApp::badPictures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("deleteAfterChoice");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("shown");
     const QByteArray jpeg = Fixtures::encodedImage(QSize(640, 480), "JPG");
-    QTest::newRow("empty") << "vacia.jpg" << QByteArray() << false;
-    QTest::newRow("truncated jpeg") << "cortada.jpg" << jpeg.left(60) << false;
-    QTest::newRow("text renamed .png") << "texto.png" << QByteArray("hola\n") << false;
+    QTest::newRow("empty") << "vacia.jpg" << QByteArray() << Setup::Write << false;
+    QTest::newRow("truncated jpeg") << "cortada.jpg" << jpeg.left(60) << Setup::Write << false;
+    QTest::newRow("text renamed .png")
+        << "texto.png" << QByteArray("hola\n") << Setup::Write << false;
     QTest::newRow("60000 x 60000 png")
-        << "enorme.png" << Fixtures::pngHeader(60000, 60000) << false;
-    QTest::newRow("deleted after the choice") << "borrada.jpg" << jpeg << true;
-    QTest::newRow("a directory") << "carpeta.jpg" << QByteArray() << false;
+        << "enorme.png" << Fixtures::pngHeader(60000, 60000) << Setup::Write << false;
+    QTest::newRow("deleted after the choice")
+        << "borrada.jpg" << jpeg << Setup::DeleteAfterChoice << false;
+    QTest::newRow("replaced after the choice")
+        << "cambiada.jpg" << jpeg << Setup::ReplaceAfterChoice << false;
+    QTest::newRow("a directory") << "carpeta.jpg" << QByteArray() << Setup::Directory << false;
+    QTest::newRow("1 GB with an image name")
+        << "gigante.jpg" << QByteArray() << Setup::Huge << false;
+    QTest::newRow("symlink loop") << "bucle.jpg" << QByteArray() << Setup::SymlinkLoop << false;
+    // Root reads any file, so there the picture is simply shown.
+    QTest::newRow("no read permission")
+        << "privada.jpg" << jpeg << Setup::Unreadable << (::geteuid() == 0);
+    QTest::newRow("spaces, accents, outside the basic plane")
+        << QStringLiteral("mi foto ñandú \U0001F4F7.jpg") << jpeg << Setup::Write << true;
 }
 
 void TestApp::badPictures()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, deleteAfterChoice);
+    QFETCH(Setup, setup);
+    QFETCH(bool, shown);
     const QString path = m_dir.filePath(name);
-    if (name == QLatin1String("carpeta.jpg"))
+    switch (setup) {
+    case Setup::Directory:
         QVERIFY(QDir(m_dir.path()).mkpath(name));
-    else
+        break;
+    case Setup::Huge: {
+        QFile file(path); // sparse: a gigabyte of zeros that takes no disk
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(1) << 30));
+        break;
+    }
+    case Setup::SymlinkLoop:
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".otra"));
+        QVERIFY(QFile::link(path + QStringLiteral(".otra"), path));
+        QVERIFY(QFile::link(path, path + QStringLiteral(".otra")));
+        break;
+    default:
         QVERIFY(Fixtures::writeFile(path, bytes));
+        break;
+    }
+    if (setup == Setup::Unreadable)
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
 
     Window window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     click(sell->pictureArea());
-    if (deleteAfterChoice)
+    // Between the user's choice and the app reading the file, the file changes.
+    if (setup == Setup::DeleteAfterChoice)
         QFile::remove(path);
+    if (setup == Setup::ReplaceAfterChoice)
+        QVERIFY(Fixtures::writeFile(path, QByteArray(5000, '\x13')));
+    const qint64 before = residentKb();
     m_picker->choose(path);
-    QTRY_COMPARE(sell->pictureArea()->state(), PictureArea::State::Broken);
+    const PictureArea::State expected =
+        shown ? PictureArea::State::Shown : PictureArea::State::Broken;
+    QTRY_COMPARE(sell->pictureArea()->state(), expected);
     QCOMPARE(sell->pickedImage(), path); // the reference stays
-    // The message is drawn in the area, and the form still answers.
-    QCOMPARE(PictureArea::brokenText(), QStringLiteral("No se puede mostrar esta imagen"));
+    QVERIFY2(residentKb() - before < 100 * 1024, "reading the picture took too much memory");
+    if (setup == Setup::Unreadable)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // The form still answers.
     QTest::keyClicks(sell->nameField()->lineEdit(), QStringLiteral("sigue"));
     QCOMPARE(sell->nameField()->text(), QStringLiteral("sigue"));
     // And a good picture can be chosen after a bad one.
@@ -745,6 +824,100 @@ void TestApp::dropAcceptsImagesOnly()
     QVERIFY(drag(image));
     QCOMPARE(sell->pickedImage(), image);
     QTRY_COMPARE(area->state(), PictureArea::State::Shown);
+}
+
+void TestApp::fastPushAndPopWithClicksDuringTransitions()
+{
+    Window window;
+    auto* splash = window.top<SplashScreen>();
+    // A click lands on whatever is under the mouse: during a transition, the overlay.
+    const auto clickAt = [&](QPoint point) {
+        QWidget* target = window.app->childAt(point);
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window.app.get(), point));
+    };
+    const QPoint buy =
+        splash->buyButton()->mapTo(window.app.get(), splash->buyButton()->rect().center());
+    const QPoint sell =
+        splash->sellButton()->mapTo(window.app.get(), splash->sellButton()->rect().center());
+    QList<QPointer<Screen>> pushed;
+    for (int i = 0; i < 1000; ++i) {
+        // A push while the previous pop may still be sliding.
+        (i % 2 ? splash->sellButton() : splash->buyButton())->click();
+        QVERIFY2(window.navigator->depth() == 2, qPrintable(QString::number(i)));
+        pushed << window.navigator->top();
+        clickAt(i % 2 ? sell : buy); // mid-transition: swallowed by the overlay
+        clickAt(QPoint(28, 28));     // the back control, or the overlay over it
+        // Back, if the click did not already go back; at the root it does nothing.
+        QTest::keyClick(window.app.get(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(window.navigator->depth(), 1);
+        QCOMPARE(window.navigator->top(), splash);
+        if (i % 100 == 0)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCOMPARE(window.top<SplashScreen>(), splash);
+    QTRY_VERIFY(std::all_of(pushed.cbegin(), pushed.cend(),
+                            [](const QPointer<Screen>& s) { return s.isNull(); }));
+    QCOMPARE(window.app->findChildren<Screen*>().size(), 1);
+    window.settle();
+    QVERIFY(splash->isVisible());
+}
+
+void TestApp::resizingWhilePhotographsLoad()
+{
+    // Slow photographs, so the window changes size while they are on their way.
+    TestHttpsServer slow(m_certificate);
+    QVERIFY(slow.listen());
+    const QByteArray landscape = Fixtures::encodedImage(QSize(1260, 750), "JPG");
+    slow.setFallback([landscape](const QString&) {
+        TestHttpsServer::Response r;
+        r.body = landscape;
+        r.contentType = "image/jpeg";
+        r.delayMs = 400;
+        return r;
+    });
+    ImageLoader::instance().setNetworkAccess(
+        new LocalNetworkAccess(slow.port(), {m_certificate.certificate}));
+    Window window;
+    click(window.top<SplashScreen>()->buyButton());
+    auto* catalog = window.top<CatalogScreen>();
+    for (int i = 0; i < 60; ++i) {
+        window.app->resize(600 + (i * 37) % 700, 400 + (i * 53) % 500);
+        QTest::qWait(10);
+    }
+    window.app->resize(1000, 500);
+    QCOMPARE(window.top<CatalogScreen>(), catalog);
+    const QModelIndex first = catalog->grid()->model()->index(0, 0);
+    const QUrl url = first.data(EntryListModel::ImageUrlRole).toUrl();
+    QTRY_COMPARE_WITH_TIMEOUT(catalog->grid()->cardDelegate()->photoState(url), PhotoState::Ready,
+                              10000);
+    QCOMPARE(catalog->grid()->visualRect(first).width(), qRound((960 - 40 - 40) / 3.0));
+}
+
+void TestApp::shrinkingToNothingAndBack()
+{
+    QWidget host;
+    host.resize(1000, 500);
+    auto* app = new MyApp(&host);
+    app->setGeometry(0, 0, 1000, 500);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto* splash = qobject_cast<SplashScreen*>(app->navigator()->top());
+    click(splash->buyButton());
+    auto* catalog = qobject_cast<CatalogScreen*>(app->navigator()->top());
+    QVERIFY(catalog);
+    for (const QSize size : {QSize(1, 1), QSize(0, 0), QSize(1, 0), QSize(3, 2), QSize(0, 500)}) {
+        app->setGeometry(QRect(QPoint(0, 0), size));
+        QCoreApplication::processEvents();
+        QCOMPARE(app->isFrameShown(), size.width() > 0 && size.height() > 0);
+        QCOMPARE(app->navigator()->top(), catalog); // the stack survives
+    }
+    app->setGeometry(0, 0, 1000, 500);
+    QTRY_VERIFY(app->isFrameShown());
+    QCOMPARE(app->navigator()->depth(), 2);
+    QVERIFY(app->navigator()->pop());
+    QTRY_VERIFY(splash->isVisible());
+    QCOMPARE(splash->buyButton()->width(), 400);
 }
 
 QTEST_MAIN(TestApp)

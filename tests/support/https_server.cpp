@@ -215,6 +215,14 @@ void TestHttpsServer::answer(QSslSocket* socket, const QString& path)
         break;
     }
     case Response::Kind::Body:
+        if (response.delayMs > 0) {
+            const QByteArray reply = head(response.body.size()) + response.body;
+            QTimer::singleShot(response.delayMs, socket, [this, socket, reply] {
+                m_bytesSent += reply.size();
+                socket->write(reply);
+            });
+            break;
+        }
         send(head(response.body.size()) + response.body);
         break;
     case Response::Kind::Hang:

@@ -48,6 +48,7 @@ public:
         int trickleMs = 1000;
         qint64 streamBytes = 0;
         bool announceLength = true;
+        int delayMs = 0; // Body: answered this much later
     };
 
     explicit TestHttpsServer(const TestCertificate& certificate, QObject* parent = nullptr);

@@ -49,6 +49,7 @@ class TestImages : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
 
     void decodesAtTheSizeShown();
@@ -78,6 +79,12 @@ void TestImages::initTestCase()
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);
     QVERIFY(m_server->listen());
+}
+
+void TestImages::cleanupTestCase()
+{
+    // Nothing may be on its way when the process ends.
+    QTRY_VERIFY(ImageLoader::instance().isIdle());
 }
 
 void TestImages::init()
@@ -199,9 +206,11 @@ void TestImages::serverBehaviours_data()
     Response truncated = body(Fixtures::encodedImage(QSize(800, 600), "JPG"));
     truncated.kind = Response::Kind::Truncated;
     QTest::newRow("truncated body") << "/truncated.jpg" << truncated << false << Peer::Trusted;
-    QTest::newRow("garbage") << "/garbage.jpg" << body(QByteArray(8000, '\x07')) << false << Peer::Trusted;
+    QTest::newRow("garbage") << "/garbage.jpg" << body(QByteArray(8000, '\x07')) << false
+                             << Peer::Trusted;
     QTest::newRow("60000 x 60000")
-        << "/huge.png" << body(Fixtures::pngHeader(60000, 60000), "image/png") << false << Peer::Trusted;
+        << "/huge.png" << body(Fixtures::pngHeader(60000, 60000), "image/png") << false
+        << Peer::Trusted;
     QTest::newRow("too large a body")
         << "/large.jpg" << body(QByteArray(3 * 1024 * 1024, '\xff')) << false << Peer::Trusted;
     Response toHttp;
@@ -221,7 +230,8 @@ void TestImages::serverBehaviours_data()
     QTest::newRow("connection refused") << "/refused.jpg" << good << false << Peer::Refused;
     QTest::newRow("untrusted certificate") << "/untrusted.jpg" << good << false << Peer::Untrusted;
     QTest::newRow("expired certificate") << "/expired.jpg" << good << false << Peer::Expired;
-    QTest::newRow("certificate for another host") << "/other.jpg" << good << false << Peer::OtherHost;
+    QTest::newRow("certificate for another host")
+        << "/other.jpg" << good << false << Peer::OtherHost;
     Response silent;
     silent.kind = Response::Kind::Silent;
     QTest::newRow("accepts, never answers") << "/silent.jpg" << silent << false << Peer::Trusted;
@@ -235,7 +245,8 @@ void TestImages::serverBehaviours_data()
     QTest::newRow("200 MB announced") << "/big.jpg" << announced << false << Peer::Trusted;
     Response unannounced = announced;
     unannounced.announceLength = false;
-    QTest::newRow("200 MB unannounced") << "/big-stream.jpg" << unannounced << false << Peer::Trusted;
+    QTest::newRow("200 MB unannounced")
+        << "/big-stream.jpg" << unannounced << false << Peer::Trusted;
     Response reset = body(Fixtures::encodedImage(QSize(800, 600), "JPG"));
     reset.kind = Response::Kind::Reset;
     QTest::newRow("reset mid-body") << "/reset.jpg" << reset << false << Peer::Trusted;
@@ -316,7 +327,8 @@ void TestImages::serverBehaviours()
     }
     QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
     // Memory stays bounded: the app stops reading long before a huge body ends.
-    QVERIFY2(server->bytesSent() < 64 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
+    QVERIFY2(server->bytesSent() < 64 * 1024 * 1024,
+             qPrintable(QString::number(server->bytesSent())));
 }
 
 bool TestImages::waitForView(NetworkImageView& view)

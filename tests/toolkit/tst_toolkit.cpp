@@ -49,8 +49,8 @@ private:
     QString m_title;
 };
 
-QList<SharedEntry>
-entries(int count, const QString& urlPattern = QStringLiteral("https://example.invalid/%1.jpg"))
+// Entries whose photographs are never fetched: the loader refuses anything but https.
+QList<SharedEntry> entries(int count, const QString& urlPattern = QStringLiteral("local:/%1.jpg"))
 {
     QList<SharedEntry> list;
     for (int i = 0; i < count; ++i) {
