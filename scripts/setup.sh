@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what Tarvelo needs from Debian (only what is missing), then configures and builds
-# one CMake preset: debug (the default, with tests), release, or bench.
+# one CMake preset: debug (the default, with tests), asan, release, or bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"
@@ -12,7 +12,7 @@ packages=(
 )
 if [ "$preset" != release ]; then
     # Tests: a local TLS server's certificate, and a real X display for the end-to-end run.
-    packages+=(openssl xvfb xauth xdotool imagemagick x11-utils)
+    packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev)
 fi
 
 missing=()

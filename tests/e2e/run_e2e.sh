@@ -66,6 +66,8 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove 1590 1190 # out of the way: no hover in the first screenshot
 sleep 0.3
 echo "window $window: ${WIDTH}x${HEIGHT}"
+# The positions below are those of a 1280 x 800 window.
+[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 800 ] || { fail "the window is ${WIDTH}x${HEIGHT}, not 1280x800"; exit 1; }
 
 # 1. The welcome screen: no top bar; the dark "Comprar" and grey "Vender" buttons.
 shot welcome; welcome="$last"
@@ -88,6 +90,12 @@ xdotool key Down Return
 sleep 0.8
 shot profile; profile="$last"
 [ "$(pixel "$profile" $((WIDTH / 2)) 4)" = "FFFFFF" ] && cmp -s "$profile" "$catalog" && fail "the profile did not open" || pass "a profile is on top"
+# "Contactar" (the profile's first control, Space) changes nothing.
+xdotool key space
+sleep 0.4
+shot contact-pressed; contacted="$last"
+[ "$(/usr/bin/compare -metric AE "$profile" "$contacted" null: 2>&1 | cut -d' ' -f1 || true)" -lt 2000 ] &&
+    pass "Contactar changed nothing" || fail "Contactar changed the screen"
 # The wheel scrolls the whole page.
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 3 / 4)) click 5 click 5 click 5
 sleep 0.5
@@ -106,7 +114,32 @@ shot sell-form; form="$last"
 area_y=$((56 + WIDTH * 2 / 100 + HEIGHT * 4 / 100))
 before=$(pixel "$form" $((WIDTH / 2)) "$area_y")
 
-# 6. The picture area opens the real file dialog; a typed path and Enter choose the picture.
+# 6. Tab walks the form; typed texts appear in the three fields.
+xdotool key Tab
+xdotool type --delay 10 "Botas de cuero"
+xdotool key Tab
+xdotool type --delay 10 "Hechas a mano, talla 40"
+xdotool key Tab
+xdotool type --delay 10 "25.00"
+sleep 0.5
+shot form-typed; typed="$last"
+fields="670x125+30+262" # the name and description fields, unfocused in both shots
+crop_diff() { # how many pixels of the fields' region differ between two screenshots
+    "$convert" "$1" -crop "$fields" +repage "$out/a.png"
+    "$convert" "$2" -crop "$fields" +repage "$out/b.png"
+    /usr/bin/compare -metric AE "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1 || true
+    rm -f "$out/a.png" "$out/b.png"
+}
+[ "$(crop_diff "$form" "$typed")" -gt 500 ] && pass "the typed texts show" || fail "typing changed nothing"
+
+# 7. "Publicar Producto" (Tab, then Space) changes nothing: same screen, same texts.
+xdotool key Tab space
+sleep 0.5
+shot published; published="$last"
+[ "$(pixel "$published" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "still on the sell form" || fail "the form closed"
+[ "$(crop_diff "$typed" "$published")" -lt 2000 ] && pass "the texts stayed" || fail "the texts changed"
+
+# 8. The picture area opens the real file dialog; a typed path and Enter choose the picture.
 click $((WIDTH / 2)) "$area_y"
 sleep 1
 dialog=$(xdotool search --onlyvisible --name '.' | grep -v "^$window\$" | tail -n1 || true)
@@ -125,7 +158,7 @@ shot picture-chosen; picked="$last"
 after=$(pixel "$picked" $((WIDTH / 2)) "$area_y")
 [ "$before" != "$after" ] && pass "the picture area changed ($before → $after)" || fail "the picture area did not change"
 
-# 7. Back, then the welcome screen in a portrait window.
+# 9. Back, then the welcome screen in a portrait window.
 click 28 28
 xdotool windowsize --sync "$window" 800 1000 || true
 sleep 1

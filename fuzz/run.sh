@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the picture-decoding fuzzer with clang (libFuzzer, ASan, UBSan) and runs it for a
+# bounded time on a small seed corpus of valid pictures made here. Usage: fuzz/run.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+work=build/fuzz
+mkdir -p "$work/corpus"
+flags=$(pkg-config --cflags Qt6Gui)
+libs=$(pkg-config --libs Qt6Gui)
+clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -I src $flags fuzz/image_fuzzer.cpp src/toolkit/image_decoder.cpp $libs -o "$work/image_fuzzer"
+
+# Seeds: one small valid picture per format the app accepts.
+convert=/usr/bin/convert
+for format in jpg png gif bmp tif webp; do
+    [ -s "$work/corpus/seed.$format" ] ||
+        "$convert" -size 48x32 gradient:'#e0442f'-'#2f6fe0' "$work/corpus/seed.$format" 2>/dev/null || true
+done
+ls "$work/corpus" | sed 's/^/seed: /'
+
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+"$work/image_fuzzer" "$work/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 2>&1 | tail -n 25
