@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (release) and prints the start-up table: each figure is the median of
-# interleaved runs (A B A B ...) against the bare Qt window measured in the same session.
+# Builds the benchmarks (release) and prints the tables: start-up as the median of interleaved
+# runs (A B A B ...) against a bare Qt window; the in-process suite (pushes against a bare page
+# switch, photographs, UI stalls, the grid at scale, steady memory) as medians of five runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${RUNS:-9}"
@@ -34,6 +35,13 @@ bare_kb=$(cut -d' ' -f2 "$runtime/bare" | median); app_kb=$(cut -d' ' -f2 "$runt
 strip -o "$runtime/tarvelo" build/bench/tarvelo
 size_kb=$(($(stat -c %s "$runtime/tarvelo") / 1024))
 
+# The in-process suite, five runs; each figure is the median over the runs.
+for run in 1 2 3 4 5; do
+    "$bin/bench_app" 2>/dev/null >"$runtime/app-$run" || { echo "bench_app failed"; exit 1; }
+done
+fig() { cat "$runtime"/app-* | awk -v k="$1" '$1 == k { print $2 }' | median; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
 printf '| figure | bare Qt window | Tarvelo | ratio |\n|---|---|---|---|\n'
 printf '| start to first painted frame (median of %s, ms) | %s | %s | %s× |\n' "$runs" "$bare_ms" "$app_ms" \
     "$(awk -v a="$app_ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", a / b }')"
@@ -41,3 +49,25 @@ printf '| peak resident memory at that point (MiB) | %.1f | %.1f | %s× |\n' \
     "$(awk -v k="$bare_kb" 'BEGIN { print k / 1024 }')" "$(awk -v k="$app_kb" 'BEGIN { print k / 1024 }')" \
     "$(awk -v a="$app_kb" -v b="$bare_kb" 'BEGIN { printf "%.2f", a / b }')"
 printf '| stripped release binary (KiB) | | %s | |\n' "$size_kb"
+base=$(fig push_baseline_ms)
+for screen in catalog profile sell; do
+    value=$(fig "push_${screen}_ms")
+    printf '| push: click to first frame, %s (ms) | %.1f | %.1f | %s× |\n' "$screen" "$base" "$value" "$(ratio "$value" "$base")"
+done
+printf '\n| figure | value |\n|---|---|\n'
+printf '| photographs, catalog: six 1260×750 JPEGs from request to painted (ms) | %.0f |\n' "$(fig photos_catalog_ms)"
+printf '| photographs, profile: store photo + five 1280×1280 PNGs (ms) | %.0f |\n' "$(fig photos_profile_ms)"
+printf '| requests on the first visit / on the second | %.0f / %.0f |\n' "$(fig photos_requests_first)" "$(fig photos_requests_second)"
+printf '| store photographs ready in the first frame of the second visit | %.0f of 6 |\n' "$(fig photos_ready_first_frame_second)"
+printf '| longest UI stall while the photographs download and decode (ms) | %.0f |\n' "$(fig photos_stall_ms)"
+printf '| 24-megapixel picture chosen: shown after (ms) / longest UI stall (ms) | %.0f / %.0f |\n' \
+    "$(fig picture24mp_shown_ms)" "$(fig picture24mp_stall_ms)"
+for count in 10 1000 100000; do
+    printf '| grid with %s entries: first frame / scrolling frame (ms) / memory (KiB) | %.1f / %.2f / %.0f |\n' "$count" \
+        "$(fig "scale_${count}_first_ms")" "$(fig "scale_${count}_frame_ms")" "$(fig "scale_${count}_memory_kb")"
+done
+printf '| grid: 100,000 against 10, first frame / scrolling frame | %s× / %s× |\n' \
+    "$(ratio "$(fig scale_100000_first_ms)" "$(fig scale_10_first_ms)")" \
+    "$(ratio "$(fig scale_100000_frame_ms)" "$(fig scale_10_frame_ms)")"
+printf '| 500 push/pop cycles of each screen: memory growth (KiB), widgets, objects | %.0f, %+.0f, %+.0f |\n' \
+    "$(fig steady_memory_growth_kb)" "$(fig steady_widgets_delta)" "$(fig steady_objects_delta)"

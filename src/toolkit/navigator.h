@@ -33,6 +33,7 @@ public:
 
     int depth() const { return static_cast<int>(m_pages.size()); }
     Screen* top() const;
+    Screen* bottom() const { return m_pages.isEmpty() ? nullptr : m_pages.first().screen; }
     TopBarWidget* topBar() const; // the top page's bar, or null at the root
     bool isAnimating() const;
 

@@ -87,6 +87,7 @@ TestCertificate makeExpiredCertificate()
 
 TestHttpsServer::TestHttpsServer(const TestCertificate& certificate, QObject* parent)
     : QObject(parent)
+    , m_server(this) // a child, so it moves to the server's thread with it
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificate(certificate.certificate);

@@ -1,0 +1,18 @@
+# What the tests and the benchmarks share: a local HTTPS server with throw-away certificates,
+# a network manager that sends the app's addresses to it, a fake picker, pictures made on the spot.
+# Made in the calling folder, so its precompiled header matches the tests built beside it.
+function(tarvelo_add_test_support)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+find_program(OPENSSL_EXECUTABLE openssl REQUIRED)
+set(dir "${PROJECT_SOURCE_DIR}/tests/support")
+add_library(tarvelo_test_support STATIC
+    ${dir}/https_server.h ${dir}/https_server.cpp
+    ${dir}/local_network.h ${dir}/local_network.cpp
+    ${dir}/fake_services.h ${dir}/fake_services.cpp
+    ${dir}/fixtures.h ${dir}/fixtures.cpp
+)
+target_include_directories(tarvelo_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
+target_link_libraries(tarvelo_test_support PUBLIC tarvelo Qt6::Test)
+target_compile_definitions(tarvelo_test_support PUBLIC TARVELO_OPENSSL="${OPENSSL_EXECUTABLE}")
+target_precompile_headers(tarvelo_test_support PRIVATE <QtWidgets> <QtNetwork> <QtTest>)
+endfunction()
