@@ -12,6 +12,7 @@
 #include "support/fixtures.h"
 #include "support/https_server.h"
 #include "support/local_network.h"
+#include "support/probes.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
@@ -32,18 +33,6 @@
 #include <cstdio>
 
 namespace {
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
-    }
-    return 0;
-}
-
 // A wait that timed out makes the figures meaningless: say so, and fail the run.
 bool g_failed = false;
 void expect(bool ok, const char* what)
@@ -89,26 +78,6 @@ void waitForFrame(QWidget* window)
     qApp->removeEventFilter(&watch);
     QCoreApplication::processEvents(); // the flush after the paint
 }
-
-// The longest gap between turns of the event loop, probed with a 1 ms timer.
-class StallProbe : public QObject {
-public:
-    StallProbe()
-    {
-        m_timer.setInterval(1);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this,
-                [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 // A photograph-like picture: noise, so it compresses like a photograph, not like a gradient.
 QByteArray photo(QSize size, const char* format, quint32 seed)
@@ -195,7 +164,7 @@ void benchPhotographs(Stack& stack, TestHttpsServer& server)
 {
     ImageLoader::instance().clearCache();
     server.resetCounts();
-    StallProbe probe;
+    LoopWatch probe(1);
     QElapsedTimer clock;
     clock.start();
     stack.splash()->buyButton()->click();
@@ -262,7 +231,7 @@ void benchChosenPicture(Stack& stack, const QString& path)
     stack.splash()->sellButton()->click();
     auto* sell = qobject_cast<SellScreen*>(stack.navigator->top());
     waitForFrame(&stack.app);
-    StallProbe probe;
+    LoopWatch probe(1);
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(sell->pictureArea(), Qt::LeftButton);

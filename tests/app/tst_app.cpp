@@ -13,6 +13,7 @@
 #include "support/fixtures.h"
 #include "support/https_server.h"
 #include "support/local_network.h"
+#include "support/probes.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
@@ -692,20 +693,6 @@ enum class Setup {
     Unreadable
 };
 Q_DECLARE_METATYPE(Setup)
-
-namespace {
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
-    }
-    return 0;
-}
-} // namespace
 
 void TestApp::badPictures_data()
 {

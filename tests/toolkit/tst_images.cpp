@@ -2,6 +2,7 @@
 #include "support/fixtures.h"
 #include "support/https_server.h"
 #include "support/local_network.h"
+#include "support/probes.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/entry_model.h"
 #include "toolkit/image_decoder.h"
@@ -14,24 +15,6 @@
 #include <QTest>
 
 namespace {
-// Measures the longest stretch in which the event loop did not turn.
-class LoopWatch : public QObject {
-public:
-    LoopWatch()
-    {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this,
-                [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 using Response = TestHttpsServer::Response;
 
