@@ -221,7 +221,7 @@ void PictureArea::paintEvent(QPaintEvent*)
         paintMessage(painter, AddAPhoto, placeholderText());
         break;
     case State::Shown:
-        paintPhoto(painter, box, m_image, PhotoState::Ready, &shape, false);
+        paintPhoto(painter, box, m_image, PhotoState::Ready, {kRadius}, false);
         break;
     case State::Broken:
         paintMessage(painter, BrokenImage, brokenText());

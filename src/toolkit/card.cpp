@@ -4,9 +4,11 @@
 #include "toolkit/icons.h"
 #include "toolkit/theme.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -32,26 +34,125 @@ void drawLine(QPainter& painter, double x, double& y, double width, const QFont&
 }
 } // namespace
 
+namespace {
+// A photograph cropped, scaled and shaped for one spot on the screen, kept so that painting it
+// again (a scroll, a hover, a snapshot for a slide) is a plain copy of device pixels.
+struct FrameKey {
+    qint64 image;
+    QSize size; // device pixels
+    int radius; // device pixels
+    bool roundBottom;
+    bool cover;
+    friend bool operator==(const FrameKey&, const FrameKey&) = default;
+};
+size_t qHash(const FrameKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.image, key.size.width(), key.size.height(), key.radius,
+                      key.roundBottom, key.cover);
+}
+
+constexpr qsizetype kFrameCacheBytes = 24 * 1024 * 1024;
+
+QCache<FrameKey, QPixmap>& frameCache()
+{
+    static QCache<FrameKey, QPixmap> cache(kFrameCacheBytes);
+    return cache;
+}
+
+QRectF fittedRect(const QRectF& area, QSizeF imageSize, bool cover)
+{
+    const double sx = area.width() / imageSize.width();
+    const double sy = area.height() / imageSize.height();
+    const QSizeF drawn = imageSize * (cover ? std::max(sx, sy) : std::min(sx, sy));
+    return QRectF(area.center().x() - drawn.width() / 2, area.center().y() - drawn.height() / 2,
+                  drawn.width(), drawn.height());
+}
+
+QPixmap makeFrame(const QImage& image, const FrameKey& key)
+{
+    // An opaque picture that fills a square-cornered frame needs no alpha: copied, not blended.
+    const bool opaque = key.radius == 0 && key.cover && !image.hasAlphaChannel();
+    QImage frame(key.size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(QPointF(0, 0), QSizeF(key.size));
+    painter.drawImage(fittedRect(area, image.size(), key.cover), image);
+    if (key.radius > 0) {
+        // Clear what lies outside the rounded shape (a shape taller than the frame leaves the
+        // bottom corners square). Composition only touches the pixels a path covers, so it is
+        // the outside that is painted, anti-aliased along the curve.
+        QPainterPath shape;
+        shape.addRoundedRect(area.adjusted(0, 0, 0, key.roundBottom ? 0 : key.radius), key.radius,
+                             key.radius);
+        QPainterPath outside;
+        outside.addRect(area);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.fillPath(outside.subtracted(shape), Qt::black);
+    }
+    painter.end();
+    return QPixmap::fromImage(std::move(frame));
+}
+
+// Draws image into area through the frame cache; false when the painter's transform is more
+// than a scale and a move, which the caller then handles.
+bool paintFramed(QPainter& painter, const QRectF& area, const QImage& image,
+                 const PhotoCorners& corners, bool cover)
+{
+    const QTransform transform = painter.deviceTransform();
+    const double ratio = transform.m11();
+    if (transform.type() > QTransform::TxScale || ratio <= 0 || transform.m22() != ratio)
+        return false;
+    // Snap the area to whole device pixels, so the frame lands unscaled.
+    const QRectF mapped = transform.mapRect(area);
+    const QPoint topLeft(qRound(mapped.left()), qRound(mapped.top()));
+    const QSize size(qRound(mapped.right()) - topLeft.x(), qRound(mapped.bottom()) - topLeft.y());
+    if (size.isEmpty())
+        return true;
+    const FrameKey key{image.cacheKey(), size, qRound(corners.radius * ratio), corners.roundBottom,
+                       cover};
+    QPixmap frame;
+    if (const QPixmap* cached = frameCache().object(key)) {
+        frame = *cached;
+    } else {
+        frame = makeFrame(image, key);
+        frameCache().insert(key, new QPixmap(frame), qsizetype(size.width()) * size.height() * 4);
+    }
+    frame.setDevicePixelRatio(ratio);
+    const QPointF origin = transform.inverted().map(QPointF(topLeft));
+    painter.drawPixmap(origin, frame);
+    return true;
+}
+} // namespace
+
 void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, PhotoState state,
-                const QPainterPath* clip, bool cover)
+                const PhotoCorners& corners, bool cover)
 {
     if (area.isEmpty())
         return;
+    const bool ready = state == PhotoState::Ready && !image.isNull() && !image.size().isEmpty();
+    if (ready) {
+        const QSizeF imageSize = QSizeF(image.size()) / image.devicePixelRatio();
+        // Fitted with square corners, the frame is just the picture's own rectangle.
+        const bool fitted = !cover && corners.radius <= 0;
+        const QRectF frameArea = fitted ? fittedRect(area, imageSize, false) : area;
+        if (paintFramed(painter, frameArea, image, corners, cover || fitted))
+            return;
+    }
+    // A placeholder, or a picture under a rotated or sheared painter: clip and scale as we go.
     painter.save();
-    if (clip)
-        painter.setClipPath(*clip, Qt::IntersectClip);
-    if (state == PhotoState::Ready && !image.isNull()) {
-        const double imageRatio = image.devicePixelRatio();
-        const QSizeF imageSize = QSizeF(image.size()) / imageRatio;
-        const double scale =
-            cover ? std::max(area.width() / imageSize.width(), area.height() / imageSize.height())
-                  : std::min(area.width() / imageSize.width(), area.height() / imageSize.height());
-        const QSizeF drawn = imageSize * scale;
-        const QRectF target(area.center().x() - drawn.width() / 2,
-                            area.center().y() - drawn.height() / 2, drawn.width(), drawn.height());
-        painter.setClipRect(area, Qt::IntersectClip);
+    painter.setClipRect(area, Qt::IntersectClip);
+    if (corners.radius > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(area.adjusted(0, 0, 0, corners.roundBottom ? 0 : corners.radius),
+                             corners.radius, corners.radius);
+        painter.setClipPath(shape, Qt::IntersectClip);
+    }
+    if (ready) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, image);
+        painter.drawImage(fittedRect(area, QSizeF(image.size()) / image.devicePixelRatio(), cover),
+                          image);
     } else {
         painter.fillRect(area, Theme::placeholder);
         if (state == PhotoState::Failed) {
@@ -77,26 +178,20 @@ void paintCard(QPainter& painter, const QRectF& rect, const CardStyle& style,
     painter.setRenderHint(QPainter::Antialiasing);
     const double elevation =
         interaction == CardInteraction::Hovered ? style.elevation * 2 : style.elevation;
-    Elevation::paintShadow(painter, rect, style.radius, elevation);
+    Elevation::paintSurface(painter, rect, style.radius, elevation, Theme::surface);
 
     QPainterPath shape;
     shape.addRoundedRect(rect, style.radius, style.radius);
-    painter.fillPath(shape, Theme::surface);
 
     const bool hasDetail = !content.detail.isEmpty();
     const QRectF photo = cardPhotoRect(rect, style, hasDetail);
     // Rounded at the top with the card, square at the bottom.
-    QPainterPath photoClip;
-    photoClip.addRoundedRect(photo.adjusted(0, 0, 0, style.radius), style.radius, style.radius);
-    QPainterPath bottom;
-    bottom.addRect(photo);
-    photoClip = photoClip.intersected(bottom);
-    paintPhoto(painter, photo, content.photo, content.photoState, &photoClip);
+    paintPhoto(painter, photo, content.photo, content.photoState, {style.radius, false});
 
     const double x = rect.x() + style.textInset;
     const double width = std::max(0.0, rect.width() - 2 * style.textInset);
     double y = photo.bottom() + style.textInset;
-    painter.setClipPath(shape);
+    painter.setClipRect(rect);
     drawLine(painter, x, y, width, style.titleFont, Theme::text, content.title);
     y += style.gap;
     drawLine(painter, x, y, width, style.subtitleFont, Theme::mutedText, content.subtitle);

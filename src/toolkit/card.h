@@ -6,16 +6,22 @@
 #include <QString>
 
 class QPainter;
-class QPainterPath;
 class QRectF;
 
 // What a photograph's area shows.
 enum class PhotoState { Loading, Ready, Failed };
 
-// Paints a photograph into area: the picture cropped to cover it, a calm placeholder while it
-// loads, a clear "unavailable" sign when it failed. clip (optional) shapes the area.
+// The rounding of a photograph's area: radius 0 is square.
+struct PhotoCorners {
+    double radius = 0;
+    bool roundBottom = true; // false: only the top corners are round
+};
+
+// Paints a photograph into area: the picture cropped to cover it (or, with cover false, fitted
+// inside it), a calm placeholder while it loads, a clear "unavailable" sign when it failed.
+// The shaped, scaled picture is cached per size, so repainting it is a copy of pixels.
 void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, PhotoState state,
-                const QPainterPath* clip = nullptr, bool cover = true);
+                const PhotoCorners& corners = {}, bool cover = true);
 
 // The card look: a raised white surface with rounded corners; the photograph takes the room
 // the texts leave free, its top corners following the card's.

@@ -3,6 +3,7 @@
 #include "toolkit/elevation.h"
 #include "toolkit/entry_model.h"
 #include "toolkit/image_loader.h"
+#include "toolkit/scroll_bars.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -246,6 +247,7 @@ CardGridView::CardGridView(Mode mode, QWidget* parent)
         setSizePolicy(policy);
     } else {
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        ScrollBars::makeSlim(this);
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
         viewport()->setAttribute(Qt::WA_Hover);
@@ -401,14 +403,17 @@ QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 
 void CardGridView::updateGeometries()
 {
+    const int items = model() ? model()->rowCount(rootIndex()) : 0;
     if (m_mode == Mode::Scrolling) {
-        const int items = model() ? model()->rowCount(rootIndex()) : 0;
         const double content = m_geometry.contentHeight(contentWidth(), items);
         QScrollBar* bar = verticalScrollBar();
         bar->setRange(0, std::max(0, int(std::ceil(content)) - viewport()->height()));
         bar->setPageStep(viewport()->height());
         bar->setSingleStep(std::max(1, int(m_geometry.cellHeight(contentWidth()) / 4)));
-    } else {
+    } else if (items != m_wrappedItems) {
+        // The height for a width changes with the number of rows only (setGridGeometry covers
+        // the rest); asking the window to lay out again for nothing costs a frame's worth.
+        m_wrappedItems = items;
         updateGeometry();
     }
     QAbstractItemView::updateGeometries();

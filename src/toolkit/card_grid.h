@@ -114,6 +114,7 @@ private:
 
     Mode m_mode;
     GridGeometry m_geometry;
+    int m_wrappedItems = -1; // rows the shrink-wrapped height was last announced for
     CardDelegate* m_delegate = nullptr;
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_pressed;

@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtMath>
 #include <qdrawutil.h>
 
 #include <cmath>
+#include <list>
 
 namespace {
 double blurRadius(double elevation)
@@ -96,6 +98,138 @@ const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio)
     patch.pixmap.setDevicePixelRatio(pixelRatio);
     return *cache.insert(key, patch);
 }
+
+// The shadow of one surface size (and, for paintSurface, the surface's rounded edge), cut into
+// four strips around the surface: the centre lies under the opaque surface, so the shadow is
+// never painted there, and the strips are copied unscaled. Grids repaint many surfaces of one
+// size, so a handful of rings serve a whole screen.
+struct ShadowRing {
+    QPixmap top, bottom, left, right;
+    double margin = 0; // logical thickness of the strips
+};
+
+struct RingKey {
+    qint64 radius, elevation, ratio; // hundredths
+    QRgb fill;                       // transparent: the shadow alone
+    QSize size;                      // of the shadow, logical
+    QRect surface;                   // within the shadow, hundredths of a logical pixel
+    bool operator==(const RingKey&) const = default;
+};
+
+QRect hundredths(const QRectF& rect)
+{
+    return QRect(int(std::lround(rect.x() * 100)), int(std::lround(rect.y() * 100)),
+                 int(std::lround(rect.width() * 100)), int(std::lround(rect.height() * 100)));
+}
+
+const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const QRectF& surface,
+                             double ratio)
+{
+    // Sizes come and go while a window is resized: keep the most recent few.
+    static std::list<std::pair<RingKey, ShadowRing>> recent;
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->first == key) {
+            recent.splice(recent.begin(), recent, it);
+            return it->second;
+        }
+    }
+
+    // Stretch the nine-patch over the whole size once, lay the surface's edge over it, then keep
+    // the four border strips.
+    const QSize size = key.size;
+    const QSize device(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+    QImage full(device, QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    {
+        QPainter painter(&full);
+        painter.scale(ratio, ratio);
+        qDrawBorderPixmap(&painter, QRect(QPoint(0, 0), size),
+                          QMargins(patch.margin, patch.margin, patch.margin, patch.margin),
+                          patch.pixmap);
+        if (qAlpha(key.fill) != 0) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgba(key.fill));
+            painter.drawRoundedRect(surface, key.radius / 100.0, key.radius / 100.0);
+        }
+    }
+    const int m = qCeil(patch.margin * ratio);
+    const auto strip = [&](const QRect& area) {
+        QPixmap pixmap = QPixmap::fromImage(full.copy(area));
+        pixmap.setDevicePixelRatio(ratio);
+        return pixmap;
+    };
+    ShadowRing ring;
+    ring.margin = m / ratio;
+    ring.top = strip(QRect(0, 0, device.width(), m));
+    ring.bottom = strip(QRect(0, device.height() - m, device.width(), m));
+    ring.left = strip(QRect(0, m, m, device.height() - 2 * m));
+    ring.right = strip(QRect(device.width() - m, m, m, device.height() - 2 * m));
+    recent.emplace_front(key, std::move(ring));
+    if (recent.size() > 16)
+        recent.pop_back();
+    return recent.front().second;
+}
+
+void paintRaised(QPainter& painter, const QRectF& surface, double radius, double elevation,
+                 const QColor& fill)
+{
+    if (surface.isEmpty())
+        return;
+    const bool filled = fill.alpha() != 0;
+    const auto plainFill = [&] {
+        QPainterPath shape;
+        shape.addRoundedRect(surface, radius, radius);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape, fill);
+        painter.restore();
+    };
+    if (elevation <= 0) {
+        if (filled)
+            plainFill();
+        return;
+    }
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const NinePatch& patch = shadowPatch(radius, elevation, ratio);
+    const int pad = Elevation::extent(elevation);
+    const QRect target = surface.adjusted(-pad, -pad, pad, pad)
+                             .translated(0, verticalOffset(elevation))
+                             .toAlignedRect();
+    // The strips hold the surface's corners only while the shadow's offset stays inside them.
+    const bool surfaceInRing = filled && verticalOffset(elevation) < radius;
+    if (target.width() < 2 * patch.margin || target.height() < 2 * patch.margin) {
+        painter.drawPixmap(target, patch.pixmap);
+        if (filled)
+            plainFill();
+        return;
+    }
+    if (filled && !surfaceInRing) {
+        paintRaised(painter, surface, radius, elevation, Qt::transparent);
+        plainFill();
+        return;
+    }
+    const QRectF local = surface.translated(-QPointF(target.topLeft()));
+    const RingKey key{std::llround(radius * 100),
+                      std::llround(elevation * 100),
+                      std::llround(ratio * 100),
+                      surfaceInRing ? fill.rgba() : QRgb(0),
+                      target.size(),
+                      hundredths(local)};
+    const ShadowRing& ring = shadowRing(patch, key, local, ratio);
+    const double m = ring.margin;
+    painter.drawPixmap(QPointF(target.topLeft()), ring.top);
+    painter.drawPixmap(QPointF(target.left(), target.top() + m), ring.left);
+    painter.drawPixmap(QPointF(target.right() + 1 - m, target.top() + m), ring.right);
+    painter.drawPixmap(QPointF(target.left(), target.bottom() + 1 - m), ring.bottom);
+    if (surfaceInRing) {
+        // The rest is plain surface; one pixel of overlap with the strips (surface there too)
+        // leaves no seam at fractional pixel ratios.
+        const QRectF inner = QRectF(target).adjusted(m - 1, m - 1, 1 - m, 1 - m);
+        if (!inner.isEmpty())
+            painter.fillRect(inner, fill);
+    }
+}
 } // namespace
 
 int Elevation::extent(double elevation)
@@ -106,20 +240,13 @@ int Elevation::extent(double elevation)
 void Elevation::paintShadow(QPainter& painter, const QRectF& surface, double radius,
                             double elevation)
 {
-    if (elevation <= 0 || surface.isEmpty())
-        return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const NinePatch& patch = shadowPatch(radius, elevation, ratio);
-    const int pad = extent(elevation);
-    const QRect target = surface.adjusted(-pad, -pad, pad, pad)
-                             .translated(0, verticalOffset(elevation))
-                             .toAlignedRect();
-    const QMargins margins(patch.margin, patch.margin, patch.margin, patch.margin);
-    if (target.width() < 2 * patch.margin || target.height() < 2 * patch.margin) {
-        painter.drawPixmap(target, patch.pixmap);
-        return;
-    }
-    qDrawBorderPixmap(&painter, target, margins, patch.pixmap);
+    paintRaised(painter, surface, radius, elevation, Qt::transparent);
+}
+
+void Elevation::paintSurface(QPainter& painter, const QRectF& surface, double radius,
+                             double elevation, const QColor& fill)
+{
+    paintRaised(painter, surface, radius, elevation, fill);
 }
 
 ElevationShadow::ElevationShadow(QWidget* surface, double radius, double elevation)

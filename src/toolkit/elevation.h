@@ -4,15 +4,20 @@
 #include <QWidget>
 
 class QPainter;
+class QColor;
 class QRectF;
 
-// Material-like elevation: a soft shadow under a rounded surface. The blurred shape is made
-// once per (radius, elevation, pixel ratio) and drawn as a nine-patch, so painting a shadow
-// costs nine pixmap blits whatever the surface's size.
+// Material-like elevation: a soft shadow under a rounded, opaque surface. The blurred shape is
+// made once per (radius, elevation, pixel ratio) and drawn as a nine-patch without its centre
+// (the surface hides it), so painting a shadow costs eight small blits whatever the size.
 namespace Elevation {
 // How far beyond the surface the shadow reaches, on each side.
 int extent(double elevation);
 void paintShadow(QPainter& painter, const QRectF& surface, double radius, double elevation);
+// The shadow and the surface on it, filled with an opaque colour: the surface's rounded edge is
+// cached with the shadow, so only a plain rectangle is filled per paint.
+void paintSurface(QPainter& painter, const QRectF& surface, double radius, double elevation,
+                  const QColor& fill);
 } // namespace Elevation
 
 // Paints the shadow of a sibling widget from behind it, so the widget's own geometry stays

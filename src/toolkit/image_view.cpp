@@ -64,5 +64,5 @@ void NetworkImageView::request()
 void NetworkImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintPhoto(painter, QRectF(rect()), m_image, m_state, nullptr, false);
+    paintPhoto(painter, QRectF(rect()), m_image, m_state, {}, false);
 }

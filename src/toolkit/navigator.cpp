@@ -12,6 +12,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 // Paints the outgoing and incoming pages while they slide, and swallows input meanwhile.
 class TransitionOverlay : public QWidget {
@@ -49,9 +50,18 @@ protected:
         const QPixmap& under = m_forward ? m_from : m_to;
         const QPixmap& over = m_forward ? m_to : m_from;
         const double overShown = m_forward ? m_progress : 1.0 - m_progress;
-        painter.fillRect(rect(), Theme::window);
-        painter.drawPixmap(QPointF(-0.3 * w * overShown, 0), under);
-        painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(40 * overShown)));
+        // Between them the two pages always cover the whole overlay; the one beneath is drawn
+        // only where the one above leaves it visible.
+        const int edge = qCeil(w * (1.0 - overShown));
+        if (edge > 0) {
+            const QRect visible(0, 0, edge, height());
+            painter.save();
+            painter.setClipRect(visible);
+            painter.drawPixmap(QPointF(-0.3 * w * overShown, 0), under);
+            if (const int dim = static_cast<int>(40 * overShown); dim > 0)
+                painter.fillRect(visible, QColor(0, 0, 0, dim));
+            painter.restore();
+        }
         painter.drawPixmap(QPointF(w * (1.0 - overShown), 0), over);
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -70,6 +80,9 @@ Navigator::Navigator(QWidget* parent)
     , m_overlay(new TransitionOverlay(this))
     , m_animation(new QVariantAnimation(this))
 {
+    // The overlay covers the whole stack with its own pixels: nothing beneath it is painted
+    // while it shows.
+    m_overlay->setAttribute(Qt::WA_OpaquePaintEvent);
     m_overlay->hide();
     m_animation->setDuration(kTransitionMs);
     m_animation->setStartValue(0.0);
@@ -259,7 +272,13 @@ QPixmap Navigator::snapshot(QWidget* widget)
     settleLayouts(widget);
     const bool overlayShown = m_overlay->isVisible();
     m_overlay->hide();
-    QPixmap pixmap = widget->grab();
+    // An opaque snapshot: drawing it on every frame of the slide is then a plain copy, with no
+    // blending.
+    const double ratio = devicePixelRatioF();
+    QPixmap pixmap(widget->size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Theme::window);
+    widget->render(&pixmap, {}, {}, QWidget::DrawChildren);
     m_overlay->setVisible(overlayShown);
     return pixmap;
 }

@@ -1,5 +1,6 @@
 #include "toolkit/outlined_field.h"
 
+#include "toolkit/scroll_bars.h"
 #include "toolkit/theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -39,6 +40,7 @@ OutlinedField::OutlinedField(const QString& label, Kind kind, QWidget* parent)
         m_multi->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_multi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        ScrollBars::makeSlim(m_multi);
         m_multi->document()->setDocumentMargin(0);
         m_multi->setAccessibleName(label);
         m_multi->setInputMethodHints(Qt::ImhMultiLine);

@@ -1,5 +1,7 @@
 #include "toolkit/screen.h"
 
+#include "toolkit/scroll_bars.h"
+
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -15,6 +17,7 @@ QWidget* Screen::makeScrollingBody()
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBars::makeSlim(m_scrollArea);
     m_scrollArea->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(m_scrollArea);
     content->setAutoFillBackground(false);

@@ -878,7 +878,11 @@ void TestApp::resizingWhilePhotographsLoad()
     const QUrl url = first.data(EntryListModel::ImageUrlRole).toUrl();
     QTRY_COMPARE_WITH_TIMEOUT(catalog->grid()->cardDelegate()->photoState(url), PhotoState::Ready,
                               10000);
-    QCOMPARE(catalog->grid()->visualRect(first).width(), qRound((960 - 40 - 40) / 3.0));
+    // The cards follow the last size: three columns across the grid's width at 1000 wide
+    // (insets of 20 on each side, two gaps of 20; the scroll bar takes the rest).
+    const int across = catalog->grid()->viewport()->width();
+    QVERIFY2(across > 940 && across <= 1000, qPrintable(QString::number(across)));
+    QCOMPARE(catalog->grid()->visualRect(first).width(), qRound((across - 40 - 40) / 3.0));
 }
 
 void TestApp::shrinkingToNothingAndBack()

@@ -1,15 +1,20 @@
 // The layer over Qt: relative units, the page stack, the card grid, the outlined field.
+#include "toolkit/card.h"
 #include "toolkit/card_grid.h"
+#include "toolkit/elevation.h"
 #include "toolkit/entry_model.h"
 #include "toolkit/navigator.h"
 #include "toolkit/outlined_field.h"
 #include "toolkit/screen.h"
 #include "toolkit/screen_metrics.h"
+#include "toolkit/scroll_bars.h"
 #include "toolkit/top_bar.h"
 
 #include <QToolButton>
 
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -62,6 +67,44 @@ QList<SharedEntry> entries(int count, const QString& urlPattern = QStringLiteral
     }
     return list;
 }
+// A canvas of logical size at a pixel ratio, filled with the page colour.
+QImage canvas(QSize size, double ratio)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(0xfa, 0xfa, 0xfa));
+    return image;
+}
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+// Four quadrants of different colours, so a picture drawn shifted, flipped or stale shows.
+QImage quadrants(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, size.width() - w, h, Qt::green);
+    painter.fillRect(0, h, w, size.height() - h, Qt::blue);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
+    return image;
+}
 } // namespace
 
 class TestToolkit : public QObject {
@@ -87,6 +130,12 @@ private Q_SLOTS:
     void gridHitTestingMatchesVisualRects();
     void gridKeyboardMovesAndActivates();
     void shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn();
+
+    void surfaceFromTheCacheMatchesOnePaintedDirectly_data();
+    void surfaceFromTheCacheMatchesOnePaintedDirectly();
+    void photoFramesMatchTheirPictureAndNeverGoStale_data();
+    void photoFramesMatchTheirPictureAndNeverGoStale();
+    void slimScrollBarsTrackClicksAndDrags();
 
     void fieldLabelFloatsOnceTextIsTyped();
     void multiLineFieldGrowsToThreeLinesThenScrolls();
@@ -444,6 +493,136 @@ void TestToolkit::fieldLabelFloatsOnceTextIsTyped()
     QVERIFY(field->isLabelFloating());                     // stays above the typed text
     QCOMPARE(field->text(), QStringLiteral("doce pesos")); // no filter on what is typed
     QCOMPARE(field->lineEdit()->accessibleName(), QStringLiteral("Precio"));
+}
+
+void TestToolkit::surfaceFromTheCacheMatchesOnePaintedDirectly_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRectF>("surface");
+    QTest::addColumn<double>("elevation");
+    QTest::newRow("1x card") << 1.0 << QRectF(30, 20, 200, 260) << 4.0;
+    QTest::newRow("1x hovered") << 1.0 << QRectF(30, 20, 200, 260) << 8.0;
+    QTest::newRow("1.25x, odd size") << 1.25 << QRectF(31, 17, 173, 211) << 4.0;
+    QTest::newRow("1.5x") << 1.5 << QRectF(30, 20, 200, 260) << 4.0;
+    QTest::newRow("2x") << 2.0 << QRectF(30, 20, 120, 90) << 4.0;
+    // Offset as large as the radius: the surface cannot ride in the cached strips.
+    QTest::newRow("deep shadow") << 1.0 << QRectF(30, 20, 200, 260) << 40.0;
+}
+
+void TestToolkit::surfaceFromTheCacheMatchesOnePaintedDirectly()
+{
+    QFETCH(double, ratio);
+    QFETCH(QRectF, surface);
+    QFETCH(double, elevation);
+    const QSize size(300, 360);
+    const double radius = 15;
+    QImage cached = canvas(size, ratio);
+    QImage direct = canvas(size, ratio);
+    for (int pass = 0; pass < 2; ++pass) { // the second pass comes from the cache
+        cached.fill(QColor(0xfa, 0xfa, 0xfa));
+        QPainter painter(&cached);
+        Elevation::paintSurface(painter, surface, radius, elevation, Qt::white);
+    }
+    {
+        QPainter painter(&direct);
+        Elevation::paintShadow(painter, surface, radius, elevation);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(surface, radius, radius);
+        painter.fillPath(shape, Qt::white);
+    }
+    // Seams between strips, a misplaced corner or an unfilled middle show as large
+    // differences; anti-aliasing alone differs by a few levels.
+    QVERIFY2(largestDifference(cached, direct) <= 8,
+             qPrintable(QString::number(largestDifference(cached, direct))));
+    // The middle of the surface is the fill.
+    const QPoint middle = (surface.center() * ratio).toPoint();
+    QCOMPARE(cached.pixelColor(middle), QColor(Qt::white));
+}
+
+void TestToolkit::photoFramesMatchTheirPictureAndNeverGoStale_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<bool>("cover");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("card, 1x") << 1.0 << true << 15.0;
+    QTest::newRow("card, 1.5x") << 1.5 << true << 15.0;
+    QTest::newRow("fitted, square corners") << 1.0 << false << 0.0;
+    QTest::newRow("fitted, round corners, 2x") << 2.0 << false << 25.0;
+}
+
+void TestToolkit::photoFramesMatchTheirPictureAndNeverGoStale()
+{
+    QFETCH(double, ratio);
+    QFETCH(bool, cover);
+    QFETCH(double, radius);
+    const QSize size(240, 200);
+    const QRectF area(20, 10, 200, 150);
+    const auto paint = [&](const QImage& picture) {
+        QImage image = canvas(size, ratio);
+        QPainter painter(&image);
+        paintPhoto(painter, area, picture, PhotoState::Ready, {radius, !cover}, cover);
+        return image;
+    };
+    const QImage first = quadrants(QSize(400, 200));
+    const QImage shown = paint(first);
+    const QImage again = paint(first); // from the frame cache
+    QCOMPARE(again, shown);
+
+    // Each quadrant of the picture lands in its quadrant of the area (cover crops the sides
+    // of this wide picture; fitted shows it whole, centred).
+    const auto at = [&](const QImage& image, double fx, double fy) {
+        const QPointF logical(area.x() + fx * area.width(), area.y() + fy * area.height());
+        return image.pixel((logical * ratio).toPoint());
+    };
+    const QRgb page = qRgb(0xfa, 0xfa, 0xfa);
+    QCOMPARE(at(shown, 0.3, 0.3), qRgb(255, 0, 0));
+    QCOMPARE(at(shown, 0.7, 0.3), qRgb(0, 255, 0));
+    QCOMPARE(at(shown, 0.3, 0.7), qRgb(0, 0, 255));
+    QCOMPARE(at(shown, 0.7, 0.7), qRgb(255, 255, 0));
+    // Nothing spills outside the area.
+    QCOMPARE(shown.pixel(QPoint(5, 5) * ratio), page);
+    QCOMPARE(shown.pixel((QPointF(area.right() + 5, area.bottom() + 5) * ratio).toPoint()), page);
+    if (radius > 0 && cover) // the rounded corner shows the page
+        QCOMPARE(shown.pixel((area.topLeft() * ratio).toPoint() + QPoint(1, 1)), page);
+
+    // Another picture of the same size at the same spot is painted as itself.
+    const QImage other = paint(quadrants(QSize(400, 200)).mirrored(true, false));
+    QCOMPARE(at(other, 0.3, 0.3), qRgb(0, 255, 0));
+    QCOMPARE(at(other, 0.7, 0.7), qRgb(0, 0, 255));
+}
+
+void TestToolkit::slimScrollBarsTrackClicksAndDrags()
+{
+    QScrollArea area;
+    auto* content = new QWidget;
+    content->setMinimumSize(200, 4000);
+    area.setWidget(content);
+    ScrollBars::makeSlim(&area);
+    area.resize(300, 400);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QScrollBar* bar = area.verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->width(), 10); // slim
+    QVERIFY(bar->maximum() > 0);
+
+    // No arrow buttons: the ends of the bar are track or thumb, and a click at the far end
+    // jumps there.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(5, bar->height() - 2));
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(5, 2));
+    QTRY_COMPARE(bar->value(), bar->minimum());
+
+    // Dragging the thumb scrolls in proportion.
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 10 + bar->height() / 2.0),
+                     bar->mapToGlobal(QPointF(5, 10 + bar->height() / 2.0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, 10 + bar->height() / 2));
+    QVERIFY2(bar->value() > bar->maximum() / 3 && bar->value() < bar->maximum() * 2 / 3 + 50,
+             qPrintable(QString::number(bar->value())));
 }
 
 void TestToolkit::multiLineFieldGrowsToThreeLinesThenScrolls()
