@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 ImageNetworkAccess::ImageNetworkAccess(QObject* parent)
     : QNetworkAccessManager(parent)
@@ -25,6 +26,128 @@ QNetworkReply* ImageNetworkAccess::createRequest(Operation op, const QNetworkReq
     return QNetworkAccessManager::createRequest(op, request, outgoingData);
 }
 
+// Downloads on the loader's download thread, so that TLS, sockets and growing bodies never
+// hold up the UI thread. Each download ends in exactly one call of done (on this thread),
+// unless it is cancelled first.
+class PhotoFetcher : public QObject {
+public:
+    using Done =
+        std::function<void(quint64 download, const QByteArray& bytes, const QString& error)>;
+
+    explicit PhotoFetcher(Done done)
+        : m_done(std::move(done))
+    {
+    }
+    ~PhotoFetcher() override
+    {
+        // Downloads still under way end here, while their network manager is whole.
+        cancelAll(false);
+        delete m_network;
+    }
+    Q_DISABLE_COPY_MOVE(PhotoFetcher)
+
+    // Takes over network (already moved to this thread); downloads under way fail.
+    void setNetwork(ImageNetworkAccess* network)
+    {
+        cancelAll(true);
+        delete m_network;
+        m_network = network;
+        m_network->setParent(this);
+    }
+
+    void fetch(quint64 download, const QUrl& url, qint64 maxBytes, int deadlineMs)
+    {
+        QNetworkReply* reply = m_network->get(QNetworkRequest(url));
+        m_replies.insert(download, {reply, {}, maxBytes});
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, download, reply, maxBytes] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > maxBytes)
+                end(download, QStringLiteral("response too large"));
+        });
+        connect(reply, &QNetworkReply::readyRead, this, [this, download] { read(download); });
+        connect(reply, &QNetworkReply::finished, this, [this, download] {
+            auto it = m_replies.find(download);
+            if (it == m_replies.end())
+                return;
+            QNetworkReply* reply = it->reply;
+            if (reply->error() != QNetworkReply::NoError) {
+                end(download, reply->errorString());
+                return;
+            }
+            if (read(download))
+                end(download, {});
+        });
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this,
+                [this, download] { end(download, QStringLiteral("timed out")); });
+        deadline->start(deadlineMs);
+    }
+
+    void cancel(quint64 download)
+    {
+        auto it = m_replies.find(download);
+        if (it == m_replies.end())
+            return;
+        QNetworkReply* reply = it->reply;
+        m_replies.erase(it);
+        dispose(reply);
+    }
+
+private:
+    struct Reply {
+        QNetworkReply* reply = nullptr;
+        QByteArray body;
+        qint64 maxBytes = 0;
+    };
+
+    // Takes what has arrived; false (and the download ended) once it is more than allowed.
+    bool read(quint64 download)
+    {
+        auto it = m_replies.find(download);
+        if (it == m_replies.end())
+            return false;
+        it->body += it->reply->readAll();
+        if (it->body.size() <= it->maxBytes)
+            return true;
+        end(download, QStringLiteral("response too large"));
+        return false;
+    }
+
+    void end(quint64 download, const QString& error)
+    {
+        auto it = m_replies.find(download);
+        if (it == m_replies.end())
+            return;
+        const Reply ended = std::move(*it);
+        m_replies.erase(it);
+        dispose(ended.reply);
+        m_done(download, error.isEmpty() ? ended.body : QByteArray(), error);
+    }
+
+    void cancelAll(bool report)
+    {
+        const QList<quint64> downloads = m_replies.keys();
+        for (const quint64 download : downloads) {
+            if (report)
+                end(download, QStringLiteral("cancelled"));
+            else
+                cancel(download);
+        }
+    }
+
+    static void dispose(QNetworkReply* reply)
+    {
+        reply->disconnect();
+        reply->abort();
+        reply->deleteLater();
+    }
+
+    Done m_done;
+    ImageNetworkAccess* m_network = nullptr;
+    QHash<quint64, Reply> m_replies;
+};
+
 ImageLoader& ImageLoader::instance()
 {
     static QPointer<ImageLoader> loader;
@@ -37,25 +160,37 @@ ImageLoader& ImageLoader::instance()
 
 ImageLoader::ImageLoader(QObject* parent)
     : QObject(parent)
-    , m_network(new ImageNetworkAccess(this))
+    , m_network(new ImageNetworkAccess)
 {
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    // Decoding yields the processor to the UI thread whenever that has work: on a machine with
+    // few cores a picture being decoded must not take the turn of a frame.
+    m_pool.setThreadPriority(QThread::IdlePriority);
     setLimits(m_limits);
+
+    m_fetcher =
+        new PhotoFetcher([this](quint64 download, const QByteArray& bytes, const QString& error) {
+            QMetaObject::invokeMethod(
+                this, [this, download, bytes, error] { onDownloaded(download, bytes, error); },
+                Qt::QueuedConnection);
+        });
+    m_fetcher->setNetwork(m_network);
+    m_fetcher->moveToThread(&m_downloadThread);
+    // The fetcher ends on its own thread, as that thread ends: downloads still under way are
+    // stopped while their network manager is whole. (Posting it a call instead would not do:
+    // the loader is destroyed with the application object, when events are no longer sent.)
+    connect(
+        &m_downloadThread, &QThread::finished, m_fetcher, [fetcher = m_fetcher] { delete fetcher; },
+        Qt::DirectConnection);
+    m_downloadThread.setObjectName(QStringLiteral("photo downloads"));
+    m_downloadThread.start();
 }
 
 ImageLoader::~ImageLoader()
 {
-    // Downloads still under way end here, while the network manager is whole.
-    for (Pending& pending : m_pending) {
-        if (QNetworkReply* reply = pending.reply) {
-            reply->disconnect(this);
-            reply->abort();
-            delete reply;
-        }
-    }
+    m_downloadThread.quit();
+    m_downloadThread.wait();
     m_pending.clear();
-    delete m_network;
-    m_network = nullptr;
     m_pool.clear();
     m_pool.waitForDone();
 }
@@ -107,51 +242,29 @@ bool ImageLoader::isLoading(const QUrl& url) const
 
 void ImageLoader::startDownload(const QString& key, const QUrl& url)
 {
-    QNetworkRequest request(url);
-    QNetworkReply* reply = m_network->get(request);
-    m_pending[key].reply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, [this, key] { onReadyRead(key); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, key, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > m_limits.maxBodyBytes)
-            fail(key, QStringLiteral("response too large"));
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, key] { onFinished(key); });
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this,
-            [this, key] { fail(key, QStringLiteral("timed out")); });
-    deadline->start(m_limits.totalTimeoutMs);
+    const quint64 download = ++m_nextDownload;
+    m_pending[key].download = download;
+    m_downloads.insert(download, key);
+    QMetaObject::invokeMethod(
+        m_fetcher,
+        [fetcher = m_fetcher, download, url, maxBytes = m_limits.maxBodyBytes,
+         deadlineMs = m_limits.totalTimeoutMs] {
+            fetcher->fetch(download, url, maxBytes, deadlineMs);
+        },
+        Qt::QueuedConnection);
 }
 
-void ImageLoader::onReadyRead(const QString& key)
+void ImageLoader::onDownloaded(quint64 download, const QByteArray& bytes, const QString& error)
 {
+    const QString key = m_downloads.take(download);
     auto pending = m_pending.find(key);
-    if (pending == m_pending.end() || !pending->reply)
-        return;
-    pending->body += pending->reply->readAll();
-    if (pending->body.size() > m_limits.maxBodyBytes)
-        fail(key, QStringLiteral("response too large"));
-}
-
-void ImageLoader::onFinished(const QString& key)
-{
-    auto pending = m_pending.find(key);
-    if (pending == m_pending.end() || !pending->reply)
-        return;
-    QNetworkReply* reply = pending->reply;
-    pending->reply = nullptr;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(key, reply->errorString());
+    if (key.isEmpty() || pending == m_pending.end() || pending->download != download)
+        return; // given up meanwhile
+    pending->download = 0;
+    if (!error.isEmpty()) {
+        fail(key, error);
         return;
     }
-    pending->body += reply->readAll();
-    if (pending->body.size() > m_limits.maxBodyBytes) {
-        fail(key, QStringLiteral("response too large"));
-        return;
-    }
-    const QByteArray bytes = std::exchange(pending->body, {});
     m_encoded.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size()));
     startDecode(key, bytes);
 }
@@ -205,13 +318,13 @@ void ImageLoader::fail(const QString& key, const QString& reason)
     auto pending = m_pending.find(key);
     if (pending == m_pending.end())
         return;
-    QPointer<QNetworkReply> reply = pending->reply;
-    m_pending.erase(pending);
-    if (reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+    if (const quint64 download = pending->download) {
+        m_downloads.remove(download);
+        QMetaObject::invokeMethod(
+            m_fetcher, [fetcher = m_fetcher, download] { fetcher->cancel(download); },
+            Qt::QueuedConnection);
     }
+    m_pending.erase(pending);
     Q_EMIT imageFailed(QUrl(key, QUrl::StrictMode), reason);
 }
 
@@ -236,13 +349,12 @@ void ImageLoader::loadFile(const QString& path, const DecodeTarget& target, QObj
 
 void ImageLoader::setNetworkAccess(ImageNetworkAccess* access)
 {
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (it->reply)
-            it->reply->abort();
-    }
-    delete m_network;
+    access->setParent(nullptr);
+    access->moveToThread(&m_downloadThread);
     m_network = access;
-    m_network->setParent(this);
+    QMetaObject::invokeMethod(
+        m_fetcher, [fetcher = m_fetcher, access] { fetcher->setNetwork(access); },
+        Qt::BlockingQueuedConnection);
 }
 
 void ImageLoader::setLimits(const Limits& limits)

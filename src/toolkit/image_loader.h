@@ -8,13 +8,14 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-class QNetworkReply;
+class PhotoFetcher;
 
 // The app's one network manager: HTTPS requests with certificate checks left on, a transfer
 // timeout, a few redirects at most and never to a less safe scheme.
@@ -34,8 +35,9 @@ protected:
 };
 
 // Loads pictures for every screen: photographs by HTTPS address, and local files. Downloads
-// are shared between callers and kept (encoded and decoded) in caches sized in bytes;
-// decoding runs on a thread pool, at the size the caller shows the picture at.
+// are shared between callers and kept (encoded and decoded) in caches sized in bytes.
+// Downloads (TLS, sockets, bodies) run on a thread of their own and decoding on a thread
+// pool, at the size the caller shows the picture at: the UI thread only keeps the books.
 class ImageLoader : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ImageLoader)
@@ -65,8 +67,10 @@ public:
     void loadFile(const QString& path, const DecodeTarget& target, QObject* context,
                   FileCallback done);
 
-    // Replaces the network manager (for tests that serve the app's addresses locally).
+    // Replaces the network manager (for tests that serve the app's addresses locally): the
+    // loader takes it over and moves it to its download thread. Downloads under way fail.
     void setNetworkAccess(ImageNetworkAccess* access);
+    // The manager in use; it lives on the download thread.
     ImageNetworkAccess* networkAccess() const { return m_network; }
     void setLimits(const Limits& limits);
     const Limits& limits() const { return m_limits; }
@@ -84,8 +88,7 @@ private:
     };
     struct Pending {
         QList<DecodeTarget> targets;
-        QPointer<QNetworkReply> reply;
-        QByteArray body;
+        quint64 download = 0; // the download under way, if any
         bool decoding = false;
     };
     struct FileJob {
@@ -98,13 +101,16 @@ private:
 
     static bool serves(const Decoded& decoded, const DecodeTarget& target);
     void startDownload(const QString& key, const QUrl& url);
-    void onReadyRead(const QString& key);
-    void onFinished(const QString& key);
+    void onDownloaded(quint64 download, const QByteArray& bytes, const QString& error);
     void startDecode(const QString& key, const QByteArray& bytes);
     void onDecoded(const QString& key, const DecodeResult& result);
     void fail(const QString& key, const QString& reason);
 
     ImageNetworkAccess* m_network = nullptr;
+    QThread m_downloadThread;
+    PhotoFetcher* m_fetcher = nullptr; // lives on m_downloadThread
+    quint64 m_nextDownload = 0;
+    QHash<quint64, QString> m_downloads; // download -> key
     Limits m_limits;
     QHash<QString, Pending> m_pending;
     QCache<QString, QByteArray> m_encoded;

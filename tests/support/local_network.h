@@ -4,6 +4,8 @@
 
 #include <QSslCertificate>
 
+#include <atomic>
+
 // The app's own network manager, with one change: every https address is served by the
 // local test server (https://host/path becomes https://127.0.0.1:port/host/path), whose
 // certificate is trusted through the request's CA list.
@@ -13,7 +15,7 @@ class LocalNetworkAccess : public ImageNetworkAccess {
 public:
     LocalNetworkAccess(quint16 port, QList<QSslCertificate> trusted, QObject* parent = nullptr);
 
-    int created = 0; // requests the app made
+    std::atomic<int> created = 0; // requests the app made (on the download thread)
 
     static QString localPath(const QUrl& appUrl);
 
