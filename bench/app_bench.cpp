@@ -54,29 +54,75 @@ void report(const char* figure, double value)
     std::printf("%s %.3f\n", figure, value);
 }
 
-// Waits for the next frame of window to be painted and flushed; returns when it has.
+// Tells when a window's next frame has been painted and flushed: the repaint of a top-level
+// widget (paint, then flush to the screen) happens inside the delivery of its UpdateRequest, or of
+// a Paint after an expose.
+class BenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const bool frame = receiver == m_window && (event->type() == QEvent::UpdateRequest ||
+                                                    event->type() == QEvent::Paint);
+        const bool result = QApplication::notify(receiver, event);
+        if (frame && m_frameEnd < 0)
+            m_frameEnd = m_clock.nsecsElapsed();
+        return result;
+    }
+    // Starts the stopwatch; the next frame of window stops it.
+    void startWatch(QWidget* window)
+    {
+        m_window = window;
+        m_frameEnd = -1;
+        m_clock.start();
+    }
+    // Milliseconds from startWatch() to the end of that frame, waiting for it if need be.
+    double waitForFrame()
+    {
+        QElapsedTimer limit;
+        limit.start();
+        while (m_frameEnd < 0 && limit.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        expect(m_frameEnd >= 0, "a frame was painted");
+        m_window = nullptr;
+        return m_frameEnd / 1e6;
+    }
+
+private:
+    QWidget* m_window = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_frameEnd = -1;
+};
+
+BenchApplication* benchApp()
+{
+    return static_cast<BenchApplication*>(qApp);
+}
+
+// Waits for the next frame of window to be painted and flushed.
 void waitForFrame(QWidget* window)
 {
-    struct Watch : QObject {
-        QWidget* window;
-        bool painted = false;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint && o->isWidgetType() &&
-                static_cast<QWidget*>(o)->window() == window)
-                painted = true;
-            return false;
-        }
-    } watch;
-    watch.window = window;
-    qApp->installEventFilter(&watch);
-    QElapsedTimer limit;
-    limit.start();
-    while (!watch.painted && limit.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    expect(watch.painted, "a frame was painted");
-    qApp->removeEventFilter(&watch);
-    QCoreApplication::processEvents(); // the flush after the paint
+    benchApp()->startWatch(window);
+    window->update();
+    benchApp()->waitForFrame();
+}
+
+// Runs the event loop until done() holds. Unlike QTest::qWaitFor, which sleeps 10 ms between
+// passes, the loop sleeps only in the event dispatcher, so the stall probe sees the app alone.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start();
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 // A photograph-like picture: noise, so it compresses like a photograph, not like a gradient.
@@ -125,32 +171,27 @@ void benchPush(Stack& stack)
     expect(QTest::qWaitForWindowExposed(&bare), "bare window shown");
 
     QList<double> baseline, catalog, profile, sell;
-    QElapsedTimer clock;
     for (int i = 0; i < 21; ++i) {
-        clock.start();
+        benchApp()->startWatch(&bare);
         bare.setCurrentIndex(1 - bare.currentIndex());
-        waitForFrame(&bare);
-        baseline << clock.nsecsElapsed() / 1e6;
+        baseline << benchApp()->waitForFrame();
 
-        clock.start();
+        benchApp()->startWatch(&stack.app);
         stack.splash()->buyButton()->click();
-        waitForFrame(&stack.app);
-        catalog << clock.nsecsElapsed() / 1e6;
+        catalog << benchApp()->waitForFrame();
 
         auto* screen = qobject_cast<CatalogScreen*>(stack.navigator->top());
         CardGridView* grid = screen->grid();
         const QRect card = grid->visualRect(grid->model()->index(0, 0));
-        clock.start();
+        benchApp()->startWatch(&stack.app);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center());
-        waitForFrame(&stack.app);
-        profile << clock.nsecsElapsed() / 1e6;
+        profile << benchApp()->waitForFrame();
         stack.navigator->pop();
         stack.navigator->pop();
 
-        clock.start();
+        benchApp()->startWatch(&stack.app);
         stack.splash()->sellButton()->click();
-        waitForFrame(&stack.app);
-        sell << clock.nsecsElapsed() / 1e6;
+        sell << benchApp()->waitForFrame();
         stack.navigator->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -160,18 +201,30 @@ void benchPush(Stack& stack)
     report("push_sell_ms", median(sell));
 }
 
-void benchPhotographs(Stack& stack, TestHttpsServer& server)
+int requestsServed(ThreadedHttpsServer& server)
+{
+    int total = 0;
+    server.run([&](TestHttpsServer& s) { total = s.totalRequests(); });
+    return total;
+}
+
+void benchPhotographs(Stack& stack, ThreadedHttpsServer& server)
 {
     ImageLoader::instance().clearCache();
-    server.resetCounts();
-    LoopWatch probe(1);
-    QElapsedTimer clock;
-    clock.start();
-    stack.splash()->buyButton()->click();
-    auto* catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
+    server.run([](TestHttpsServer& s) { s.resetCounts(); });
     // All six store photographs: the window is tall enough to show both rows.
     stack.app.resize(1280, 1180);
-    expect(QTest::qWaitFor(
+    QTest::qWait(100);
+    // The stall probe runs from each screen's first frame (the push itself is measured above)
+    // until its photographs are painted.
+    QElapsedTimer clock;
+    clock.start();
+    benchApp()->startWatch(&stack.app);
+    stack.splash()->buyButton()->click();
+    benchApp()->waitForFrame();
+    auto probe = std::make_unique<LoopWatch>(1);
+    auto* catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
+    expect(spinUntil(
                [&] {
                    for (const SharedEntry& store : catalog->stores())
                        if (catalog->grid()->cardDelegate()->photoState(
@@ -183,11 +236,15 @@ void benchPhotographs(Stack& stack, TestHttpsServer& server)
            "photographs loaded");
     QCoreApplication::processEvents(); // the repaint they asked for
     report("photos_catalog_ms", clock.nsecsElapsed() / 1e6);
+    qint64 stall = probe->longestMs();
 
     clock.start();
+    benchApp()->startWatch(&stack.app);
     stack.navigator->push(new StoreProfileScreen(catalog->stores().at(3)));
+    benchApp()->waitForFrame();
+    probe = std::make_unique<LoopWatch>(1);
     auto* profile = qobject_cast<StoreProfileScreen*>(stack.navigator->top());
-    expect(QTest::qWaitFor(
+    expect(spinUntil(
                [&] {
                    for (const SharedEntry& product : profile->products())
                        if (profile->productGrid()->cardDelegate()->photoState(QUrl(
@@ -199,14 +256,14 @@ void benchPhotographs(Stack& stack, TestHttpsServer& server)
            "photographs loaded");
     QCoreApplication::processEvents();
     report("photos_profile_ms", clock.nsecsElapsed() / 1e6);
-    report("photos_stall_ms", probe.longestMs());
-    report("photos_requests_first", server.totalRequests());
+    report("photos_stall_ms", std::max(stall, probe->longestMs()));
+    report("photos_requests_first", requestsServed(server));
 
     // Second visit: everything from the cache, painted in the first frame.
     stack.navigator->pop();
     stack.navigator->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    server.resetCounts();
+    server.run([](TestHttpsServer& s) { s.resetCounts(); });
     stack.splash()->buyButton()->click();
     catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
     const QImage frame = catalog->grid()->viewport()->grab().toImage();
@@ -216,7 +273,7 @@ void benchPhotographs(Stack& stack, TestHttpsServer& server)
                      QUrl(store->value(QStringLiteral("imageUrl")))) == PhotoState::Ready;
     Q_UNUSED(frame);
     QTest::qWait(200);
-    report("photos_requests_second", server.totalRequests());
+    report("photos_requests_second", requestsServed(server));
     report("photos_ready_first_frame_second", ready);
     stack.navigator->pop();
     stack.app.resize(1280, 800);
@@ -236,8 +293,7 @@ void benchChosenPicture(Stack& stack, const QString& path)
     clock.start();
     QTest::mouseClick(sell->pictureArea(), Qt::LeftButton);
     fake->choose(path);
-    expect(QTest::qWaitFor(
-               [&] { return sell->pictureArea()->state() == PictureArea::State::Shown; }, 30000),
+    expect(spinUntil([&] { return sell->pictureArea()->state() == PictureArea::State::Shown; }),
            "24 MP picture shown");
     waitForFrame(&stack.app);
     report("picture24mp_shown_ms", clock.nsecsElapsed() / 1e6);
@@ -261,11 +317,10 @@ void benchScale(Stack& stack)
                 {QStringLiteral("profileUrl"), QStringLiteral("/perfil_tienda%1").arg(i + 1)}}));
         }
         const qint64 before = residentKb();
-        QElapsedTimer clock;
-        clock.start();
+        benchApp()->startWatch(&stack.app);
         stack.navigator->push(new CatalogScreen(stores));
-        waitForFrame(&stack.app);
-        const double first = clock.nsecsElapsed() / 1e6;
+        const double first = benchApp()->waitForFrame();
+        QElapsedTimer clock;
         auto* catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
         QScrollBar* bar = catalog->grid()->verticalScrollBar();
         QList<double> frames;
@@ -327,14 +382,8 @@ void benchSteadyMemory(Stack& stack)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     const TestCertificate certificate = makeCertificate();
-    // The server shares the UI thread: its TLS work counts in the stall figures, which are
-    // therefore an upper bound for the app alone.
-    auto* server = new TestHttpsServer(certificate, &app);
-    const bool listening = server->listen();
-    if (certificate.isNull() || !listening)
-        return 1;
     // The eleven sample photographs at their real sizes: landscape JPEGs, square PNGs.
     QHash<QString, QByteArray> photos;
     quint32 seed = 1;
@@ -345,32 +394,46 @@ int main(int argc, char* argv[])
         photos.insert(
             LocalNetworkAccess::localPath(QUrl(product->value(QStringLiteral("imageUrl")))),
             photo({1280, 1280}, "PNG", seed++));
-    server->setFallback([photos](const QString& path) {
-        TestHttpsServer::Response r;
-        r.body = photos.value(path);
-        r.status = r.body.isEmpty() ? 404 : 200;
-        r.contentType = path.endsWith(QLatin1String(".png")) ? "image/png" : "image/jpeg";
-        return r;
+    // The server has a thread of its own: the stall figures are the app's alone.
+    ThreadedHttpsServer server(certificate, [&photos](TestHttpsServer& s) {
+        s.setFallback([photos](const QString& path) {
+            TestHttpsServer::Response r;
+            r.body = photos.value(path);
+            r.status = r.body.isEmpty() ? 404 : 200;
+            r.contentType = path.endsWith(QLatin1String(".png")) ? "image/png" : "image/jpeg";
+            return r;
+        });
     });
+    if (certificate.isNull() || !server.isListening())
+        return 1;
     ImageLoader::instance().setNetworkAccess(
-        new LocalNetworkAccess(server->port(), {certificate.certificate}));
+        new LocalNetworkAccess(server.port(), {certificate.certificate}));
     Services::registerAll(Services::desktopFactories());
 
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("24mp.jpg"));
     Fixtures::writeFile(big, photo({6000, 4000}, "JPG", 99));
 
+    // Every section by default; naming sections on the command line runs only those (for a
+    // profiler).
+    const QStringList only = app.arguments().mid(1);
+    const auto wanted = [&](const char* name) {
+        const bool run = only.isEmpty() || only.contains(QLatin1String(name));
+        if (run)
+            std::fprintf(stderr, "%s\n", name);
+        return run;
+    };
     Stack stack;
-    std::fprintf(stderr, "%s\n", "benchPush");
-    benchPush(stack);
-    std::fprintf(stderr, "%s\n", "benchPhotographs");
-    benchPhotographs(stack, *server);
-    std::fprintf(stderr, "%s\n", "benchChosenPicture");
-    benchChosenPicture(stack, big);
-    std::fprintf(stderr, "%s\n", "benchScale");
-    benchScale(stack);
-    std::fprintf(stderr, "%s\n", "benchSteadyMemory");
-    benchSteadyMemory(stack);
+    if (wanted("push"))
+        benchPush(stack);
+    if (wanted("photos"))
+        benchPhotographs(stack, server);
+    if (wanted("picture"))
+        benchChosenPicture(stack, big);
+    if (wanted("scale"))
+        benchScale(stack);
+    if (wanted("steady"))
+        benchSteadyMemory(stack);
     std::fflush(stdout);
     ImageLoader::instance().waitForIdle();
     return g_failed ? 1 : 0;

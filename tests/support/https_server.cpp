@@ -5,6 +5,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 TestCertificate makeCertificate(const QString& subjectAltName, int days)
@@ -254,4 +255,41 @@ void TestHttpsServer::answer(QSslSocket* socket, const QString& path)
         break;
     }
     }
+}
+
+ThreadedHttpsServer::ThreadedHttpsServer(const TestCertificate& certificate,
+                                         const std::function<void(TestHttpsServer&)>& setup)
+    : m_thread(new QThread)
+    , m_anchor(new QObject)
+{
+    m_thread->setObjectName(QStringLiteral("test https server"));
+    m_anchor->moveToThread(m_thread);
+    // The server stands for a machine far away: on a test machine with few cores it must not
+    // take the processor from the threads it serves.
+    m_thread->start(QThread::IdlePriority);
+    QMetaObject::invokeMethod(
+        m_anchor,
+        [&] {
+            m_server = new TestHttpsServer(certificate);
+            setup(*m_server);
+            if (m_server->listen())
+                m_port = m_server->port();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+ThreadedHttpsServer::~ThreadedHttpsServer()
+{
+    QMetaObject::invokeMethod(
+        m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_anchor;
+    delete m_thread;
+}
+
+void ThreadedHttpsServer::run(const std::function<void(TestHttpsServer&)>& call)
+{
+    QMetaObject::invokeMethod(
+        m_anchor, [&] { call(*m_server); }, Qt::BlockingQueuedConnection);
 }

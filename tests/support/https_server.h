@@ -81,3 +81,24 @@ private:
 };
 
 Q_DECLARE_METATYPE(TestHttpsServer::Response)
+
+// A TestHttpsServer on a thread of its own, so that its TLS work is not counted against the
+// thread that asks it for pictures. setup runs on that thread before the server listens.
+class ThreadedHttpsServer {
+public:
+    ThreadedHttpsServer(const TestCertificate& certificate,
+                        const std::function<void(TestHttpsServer&)>& setup);
+    ~ThreadedHttpsServer();
+    Q_DISABLE_COPY_MOVE(ThreadedHttpsServer)
+
+    bool isListening() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    // Runs call on the server's thread and waits for it.
+    void run(const std::function<void(TestHttpsServer&)>& call);
+
+private:
+    class QThread* m_thread;
+    QObject* m_anchor; // lives on the server's thread
+    TestHttpsServer* m_server = nullptr;
+    quint16 m_port = 0;
+};
