@@ -316,25 +316,35 @@ void benchScale(Stack& stack)
                  QStringLiteral("local:/%1.jpg").arg(i)}, // no network here
                 {QStringLiteral("profileUrl"), QStringLiteral("/perfil_tienda%1").arg(i + 1)}}));
         }
-        const qint64 before = residentKb();
-        benchApp()->startWatch(&stack.app);
-        stack.navigator->push(new CatalogScreen(stores));
-        const double first = benchApp()->waitForFrame();
-        QElapsedTimer clock;
-        auto* catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
-        QScrollBar* bar = catalog->grid()->verticalScrollBar();
-        QList<double> frames;
-        for (int step = 0; step < 60; ++step) {
-            clock.start();
-            bar->setValue(std::min(bar->maximum(), bar->value() + 37));
-            catalog->grid()->viewport()->repaint();
-            frames << clock.nsecsElapsed() / 1e6;
+        // Eight pushes: the first pays the one-time costs (fonts, caches, the allocator taking
+        // memory from the system); the second also measures scrolling and memory; the median of
+        // the last seven is the time to the first frame.
+        qint64 grown = 0;
+        QList<double> firsts, frames;
+        for (int round = 0; round < 8; ++round) {
+            const qint64 before = residentKb();
+            benchApp()->startWatch(&stack.app);
+            stack.navigator->push(new CatalogScreen(stores));
+            const double first = benchApp()->waitForFrame();
+            if (round > 0)
+                firsts << first;
+            auto* catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
+            if (round == 1) {
+                QScrollBar* bar = catalog->grid()->verticalScrollBar();
+                QElapsedTimer clock;
+                for (int step = 0; step < 60; ++step) {
+                    clock.start();
+                    bar->setValue(std::min(bar->maximum(), bar->value() + 37));
+                    catalog->grid()->viewport()->repaint();
+                    frames << clock.nsecsElapsed() / 1e6;
+                }
+                grown = residentKb() - before;
+            }
+            stack.navigator->pop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        const qint64 grown = residentKb() - before;
         std::printf("scale_%d_first_ms %.3f\nscale_%d_frame_ms %.3f\nscale_%d_memory_kb %lld\n",
-                    count, first, count, median(frames), count, grown);
-        stack.navigator->pop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    count, median(firsts), count, median(frames), count, grown);
     }
 }
 

@@ -30,8 +30,9 @@ QLabel* textLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    // Plain, not selectable: a selectable label lays its text out through a whole text
+    // document, which made opening a profile a third slower.
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 } // namespace
