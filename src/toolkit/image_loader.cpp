@@ -58,6 +58,8 @@ public:
     void fetch(quint64 download, const QUrl& url, qint64 maxBytes, int deadlineMs)
     {
         QNetworkReply* reply = m_network->get(QNetworkRequest(url));
+        // Qt buffers no more than this ahead of us; past it, the server waits.
+        reply->setReadBufferSize(kReadAheadBytes);
         m_replies.insert(download, {reply, {}, maxBytes});
         connect(reply, &QNetworkReply::metaDataChanged, this, [this, download, reply, maxBytes] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -101,18 +103,23 @@ private:
         qint64 maxBytes = 0;
     };
 
-    // Takes what has arrived; false (and the download ended) once it is more than allowed.
+    // Takes what has arrived; false (and the download ended) once it would be more than
+    // allowed, which is found out before the body grows past the limit.
     bool read(quint64 download)
     {
         auto it = m_replies.find(download);
         if (it == m_replies.end())
             return false;
-        it->body += it->reply->readAll();
-        if (it->body.size() <= it->maxBytes)
-            return true;
-        end(download, QStringLiteral("response too large"));
-        return false;
+        const qint64 available = it->reply->bytesAvailable();
+        if (it->body.size() + available > it->maxBytes) {
+            end(download, QStringLiteral("response too large"));
+            return false;
+        }
+        it->body += it->reply->read(available);
+        return true;
     }
+
+    static constexpr qint64 kReadAheadBytes = 512 * 1024;
 
     void end(quint64 download, const QString& error)
     {
