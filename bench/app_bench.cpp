@@ -26,11 +26,13 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 // A wait that timed out makes the figures meaningless: say so, and fail the run.
@@ -348,6 +350,89 @@ void benchScale(Stack& stack)
     }
 }
 
+// The network faults of the reliability table, each served by a server on its own thread while
+// a photograph waits for it: the longest UI stall, whether the failure look shows, and memory.
+void benchFaults(const TestCertificate& certificate)
+{
+    using Response = TestHttpsServer::Response;
+    enum class Peer { Ours, Refused, Expired, OtherHost };
+    struct Fault {
+        const char* key;
+        Response response;
+        Peer peer = Peer::Ours;
+    };
+    const auto body = [](QByteArray bytes, QByteArray type) {
+        Response r;
+        r.body = std::move(bytes);
+        r.contentType = std::move(type);
+        return r;
+    };
+    const Response good = body(Fixtures::encodedImage(QSize(320, 200), "JPG"), "image/jpeg");
+    Response silent;
+    silent.kind = Response::Kind::Silent;
+    Response trickle = good;
+    trickle.kind = Response::Kind::Trickle;
+    trickle.trickleMs = 1000;
+    Response announced;
+    announced.kind = Response::Kind::Stream;
+    announced.streamBytes = 200LL * 1024 * 1024;
+    Response unannounced = announced;
+    unannounced.announceLength = false;
+    Response reset = body(Fixtures::encodedImage(QSize(800, 600), "JPG"), "image/jpeg");
+    reset.kind = Response::Kind::Reset;
+    Response loop;
+    loop.kind = Response::Kind::Redirect;
+    loop.location = "/photos.test/redirect_loop.jpg"; // back to itself
+    const QList<Fault> faults = {
+        {"refused", good, Peer::Refused},
+        {"silent", silent},
+        {"trickle", trickle},
+        {"announced_200mb", announced},
+        {"unannounced_200mb", unannounced},
+        {"reset", reset},
+        {"redirect_loop", loop},
+        {"expired_certificate", good, Peer::Expired},
+        {"other_host_certificate", good, Peer::OtherHost},
+        {"json", body("{\"photo\": \"not here\"}", "application/json")},
+    };
+    for (const Fault& fault : faults) {
+        // An address of its own: a download given up in the case before does not answer here.
+        const QString path = QStringLiteral("/photos.test/%1.jpg").arg(QLatin1String(fault.key));
+        TestCertificate served = certificate;
+        if (fault.peer == Peer::Expired)
+            served = makeExpiredCertificate();
+        else if (fault.peer == Peer::OtherHost)
+            served = makeCertificate(QStringLiteral("DNS:photos.other.invalid"));
+        std::optional<ThreadedHttpsServer> server;
+        quint16 port = 0;
+        if (fault.peer == Peer::Refused) {
+            QTcpServer closed; // a port free a moment ago, with nobody listening now
+            expect(closed.listen(QHostAddress::LocalHost), "a free port");
+            port = closed.serverPort();
+        } else {
+            server.emplace(served, [&](TestHttpsServer& s) { s.setRoute(path, fault.response); });
+            expect(server->isListening(), "fault server listening");
+            port = server->port();
+        }
+        // Trusted, even the wrong ones: only the fault itself stands between app and picture.
+        ImageLoader::instance().setNetworkAccess(
+            new LocalNetworkAccess(port, {served.certificate}));
+
+        const qint64 before = residentKb();
+        NetworkImageView view{
+            QUrl(QStringLiteral("https://photos.test/%1.jpg").arg(QLatin1String(fault.key)))};
+        view.setDisplayHeight(300);
+        view.show();
+        expect(QTest::qWaitForWindowExposed(&view), "view shown");
+        LoopWatch probe(1);
+        // Three seconds at most: the silent and trickling servers are still at it by then.
+        spinUntil([&] { return view.state() != PhotoState::Loading; }, 3000);
+        std::printf("fault_%s_stall_ms %lld\nfault_%s_failure_shown %d\nfault_%s_memory_kb %lld\n",
+                    fault.key, probe.longestMs(), fault.key,
+                    int(view.state() == PhotoState::Failed), fault.key, residentKb() - before);
+    }
+}
+
 int liveObjects()
 {
     int count = 0;
@@ -444,6 +529,8 @@ int main(int argc, char* argv[])
         benchScale(stack);
     if (wanted("steady"))
         benchSteadyMemory(stack);
+    if (wanted("faults"))
+        benchFaults(certificate);
     std::fflush(stdout);
     ImageLoader::instance().waitForIdle();
     return g_failed ? 1 : 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (release) and prints the tables: start-up as the median of interleaved
 # runs (A B A B ...) against a bare Qt window; the in-process suite (pushes against a bare page
-# switch, photographs, UI stalls, the grid at scale, steady memory) as medians of five runs.
+# switch, photographs, UI stalls, the grid at scale, steady memory, network faults) as medians
+# of five runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${RUNS:-9}"
@@ -71,3 +72,11 @@ printf '| grid: 100,000 against 10, first frame / scrolling frame | %s× / %s× 
     "$(ratio "$(fig scale_100000_frame_ms)" "$(fig scale_10_frame_ms)")"
 printf '| 500 push/pop cycles of each screen: memory growth (KiB), widgets, objects | %.0f, %+.0f, %+.0f |\n' \
     "$(fig steady_memory_growth_kb)" "$(fig steady_widgets_delta)" "$(fig steady_objects_delta)"
+printf '\n| network fault (photograph served by a local server on its own thread) | longest UI stall (ms) | failure look shown within 3 s | resident memory growth (KiB) |\n|---|---|---|---|\n'
+for fault in refused silent trickle announced_200mb unannounced_200mb reset redirect_loop \
+    expired_certificate other_host_certificate json; do
+    shown=$(fig "fault_${fault}_failure_shown")
+    case "$shown" in 1) shown=yes ;; *) shown="not yet (still waiting, as it should)" ;; esac
+    printf '| %s | %.0f | %s | %.0f |\n' "${fault//_/ }" "$(fig "fault_${fault}_stall_ms")" "$shown" \
+        "$(fig "fault_${fault}_memory_kb")"
+done
