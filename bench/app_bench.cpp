@@ -162,6 +162,15 @@ struct Stack {
     SplashScreen* splash() const { return qobject_cast<SplashScreen*>(navigator->bottom()); }
 };
 
+// Lets a slide end and the screens it left be destroyed, so that no measurement shares the
+// event loop with the one before (as a person waits for a screen before the next click).
+void settle(Stack& stack)
+{
+    spinUntil([&] { return !stack.navigator->isAnimating(); }, 2000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 void benchPush(Stack& stack)
 {
     // Baseline: a stacked widget switching to an empty page, in a window of the same size.
@@ -181,6 +190,7 @@ void benchPush(Stack& stack)
         benchApp()->startWatch(&stack.app);
         stack.splash()->buyButton()->click();
         catalog << benchApp()->waitForFrame();
+        settle(stack);
 
         auto* screen = qobject_cast<CatalogScreen*>(stack.navigator->top());
         CardGridView* grid = screen->grid();
@@ -188,14 +198,17 @@ void benchPush(Stack& stack)
         benchApp()->startWatch(&stack.app);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center());
         profile << benchApp()->waitForFrame();
+        settle(stack);
         stack.navigator->pop();
         stack.navigator->pop();
+        settle(stack);
 
         benchApp()->startWatch(&stack.app);
         stack.splash()->sellButton()->click();
         sell << benchApp()->waitForFrame();
+        settle(stack);
         stack.navigator->pop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle(stack);
     }
     report("push_baseline_ms", median(baseline));
     report("push_catalog_ms", median(catalog));
