@@ -32,9 +32,16 @@ void drawLine(QPainter& painter, double x, double& y, double width, const QFont&
                      metrics.elidedText(text, Qt::ElideRight, width));
     y += metrics.height();
 }
-} // namespace
 
-namespace {
+// The rounded shape of a photograph's area; taller than the area when only the top corners are
+// round, so the bottom ones stay square.
+QPainterPath photoShape(const QRectF& area, double radius, bool roundBottom)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(area.adjusted(0, 0, 0, roundBottom ? 0 : radius), radius, radius);
+    return shape;
+}
+
 // A photograph cropped, scaled and shaped for one spot on the screen, kept so that painting it
 // again (a scroll, a hover, a snapshot for a slide) is a plain copy of device pixels.
 struct FrameKey {
@@ -80,16 +87,13 @@ QPixmap makeFrame(const QImage& image, const FrameKey& key)
     const QRectF area(QPointF(0, 0), QSizeF(key.size));
     painter.drawImage(fittedRect(area, image.size(), key.cover), image);
     if (key.radius > 0) {
-        // Clear what lies outside the rounded shape (a shape taller than the frame leaves the
-        // bottom corners square). Composition only touches the pixels a path covers, so it is
-        // the outside that is painted, anti-aliased along the curve.
-        QPainterPath shape;
-        shape.addRoundedRect(area.adjusted(0, 0, 0, key.roundBottom ? 0 : key.radius), key.radius,
-                             key.radius);
+        // Clear what lies outside the rounded shape. Composition only touches the pixels a path
+        // covers, so it is the outside that is painted, anti-aliased along the curve.
         QPainterPath outside;
         outside.addRect(area);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        painter.fillPath(outside.subtracted(shape), Qt::black);
+        painter.fillPath(outside.subtracted(photoShape(area, key.radius, key.roundBottom)),
+                         Qt::black);
     }
     painter.end();
     return QPixmap::fromImage(std::move(frame));
@@ -132,8 +136,8 @@ void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, Phot
     if (area.isEmpty())
         return;
     const bool ready = state == PhotoState::Ready && !image.isNull() && !image.size().isEmpty();
+    const QSizeF imageSize = QSizeF(image.size()) / image.devicePixelRatio();
     if (ready) {
-        const QSizeF imageSize = QSizeF(image.size()) / image.devicePixelRatio();
         // Fitted with square corners, the frame is just the picture's own rectangle.
         const bool fitted = !cover && corners.radius <= 0;
         const QRectF frameArea = fitted ? fittedRect(area, imageSize, false) : area;
@@ -143,16 +147,12 @@ void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, Phot
     // A placeholder, or a picture under a rotated or sheared painter: clip and scale as we go.
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
-    if (corners.radius > 0) {
-        QPainterPath shape;
-        shape.addRoundedRect(area.adjusted(0, 0, 0, corners.roundBottom ? 0 : corners.radius),
-                             corners.radius, corners.radius);
-        painter.setClipPath(shape, Qt::IntersectClip);
-    }
+    if (corners.radius > 0)
+        painter.setClipPath(photoShape(area, corners.radius, corners.roundBottom),
+                            Qt::IntersectClip);
     if (ready) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(fittedRect(area, QSizeF(image.size()) / image.devicePixelRatio(), cover),
-                          image);
+        painter.drawImage(fittedRect(area, imageSize, cover), image);
     } else {
         painter.fillRect(area, Theme::placeholder);
         if (state == PhotoState::Failed) {

@@ -97,6 +97,8 @@ public:
     }
 
 private:
+    static constexpr qint64 kReadAheadBytes = 512 * 1024;
+
     struct Reply {
         QNetworkReply* reply = nullptr;
         QByteArray body;
@@ -118,8 +120,6 @@ private:
         it->body += it->reply->read(available);
         return true;
     }
-
-    static constexpr qint64 kReadAheadBytes = 512 * 1024;
 
     void end(quint64 download, const QString& error)
     {
