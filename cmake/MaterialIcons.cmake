@@ -44,8 +44,11 @@ namespace MaterialIcons {
     configure_file("${MATERIAL_ICONS_FONT}" "${CMAKE_CURRENT_BINARY_DIR}/generated/MaterialIcons-Regular.ttf" COPYONLY)
     set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/generated/MaterialIcons-Regular.ttf"
         PROPERTIES QT_RESOURCE_ALIAS "MaterialIcons-Regular.ttf")
+    # Stored uncompressed, so the font is read in place from the binary's mapped pages instead
+    # of being inflated into a heap copy at start-up.
     qt_add_resources(${target} material_icons
         PREFIX "/fonts"
+        OPTIONS --no-compress
         BASE "${CMAKE_CURRENT_BINARY_DIR}/generated"
         FILES "${CMAKE_CURRENT_BINARY_DIR}/generated/MaterialIcons-Regular.ttf")
 endfunction()

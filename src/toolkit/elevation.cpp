@@ -134,28 +134,30 @@ const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const Q
         }
     }
 
-    // Stretch the nine-patch over the whole size once, lay the surface's edge over it, then keep
-    // the four border strips.
+    // Each strip is painted on its own, the nine-patch stretched over the whole size and the
+    // surface's edge laid over it, both clipped to the strip: no image of the whole size (a
+    // surface can be most of the window) is ever made.
     const QSize size = key.size;
     const QSize device(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
-    QImage full(device, QImage::Format_ARGB32_Premultiplied);
-    full.fill(Qt::transparent);
-    {
-        QPainter painter(&full);
-        painter.scale(ratio, ratio);
-        qDrawBorderPixmap(&painter, QRect(QPoint(0, 0), size),
-                          QMargins(patch.margin, patch.margin, patch.margin, patch.margin),
-                          patch.pixmap);
-        if (qAlpha(key.fill) != 0) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(key.fill));
-            painter.drawRoundedRect(surface, key.radius / 100.0, key.radius / 100.0);
-        }
-    }
     const int m = qCeil(patch.margin * ratio);
     const auto strip = [&](const QRect& area) {
-        QPixmap pixmap = QPixmap::fromImage(full.copy(area));
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.translate(-area.topLeft());
+            painter.scale(ratio, ratio);
+            qDrawBorderPixmap(&painter, QRect(QPoint(0, 0), size),
+                              QMargins(patch.margin, patch.margin, patch.margin, patch.margin),
+                              patch.pixmap);
+            if (qAlpha(key.fill) != 0) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor::fromRgba(key.fill));
+                painter.drawRoundedRect(surface, key.radius / 100.0, key.radius / 100.0);
+            }
+        }
+        QPixmap pixmap = QPixmap::fromImage(std::move(image));
         pixmap.setDevicePixelRatio(ratio);
         return pixmap;
     };

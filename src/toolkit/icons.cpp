@@ -4,13 +4,20 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <QResource>
 
 namespace {
 QString fontFamily()
 {
     static const QString family = [] {
-        const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        // Used in place when stored uncompressed: no copy of the font on the heap.
+        const QResource resource(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                          resource.size())
+                : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())
             qWarning("Material Icons font could not be loaded; icons will be blank");
