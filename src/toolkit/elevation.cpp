@@ -64,15 +64,25 @@ struct NinePatch {
     int margin = 0; // logical: corner size of the patch
 };
 
+// Cache keys hold sizes in hundredths of a logical pixel: cheap to compare, and free of the
+// noise in the last bits of a double.
+qint64 hundredths(double value)
+{
+    return std::llround(value * 100);
+}
+
+QRect hundredths(const QRectF& rect)
+{
+    return QRect(int(hundredths(rect.x())), int(hundredths(rect.y())),
+                 int(hundredths(rect.width())), int(hundredths(rect.height())));
+}
+
 const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio)
 {
-    // Painted for every card of every frame: a cheap key, in hundredths.
+    // Painted for every card of every frame: a cheap key.
     static QHash<quint64, NinePatch> cache;
-    const auto hundredths = [](double value) {
-        return quint64(std::llround(value * 100)) & 0xfffff;
-    };
-    const quint64 key =
-        hundredths(radius) << 40 | hundredths(elevation) << 20 | hundredths(pixelRatio);
+    const auto field = [](double value) { return quint64(hundredths(value)) & 0xfffff; };
+    const quint64 key = field(radius) << 40 | field(elevation) << 20 | field(pixelRatio);
     auto it = cache.find(key);
     if (it != cache.end())
         return *it;
@@ -115,12 +125,6 @@ struct RingKey {
     QRect surface;                   // within the shadow, hundredths of a logical pixel
     bool operator==(const RingKey&) const = default;
 };
-
-QRect hundredths(const QRectF& rect)
-{
-    return QRect(int(std::lround(rect.x() * 100)), int(std::lround(rect.y() * 100)),
-                 int(std::lround(rect.width() * 100)), int(std::lround(rect.height() * 100)));
-}
 
 const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const QRectF& surface,
                              double ratio)
@@ -212,12 +216,9 @@ void paintRaised(QPainter& painter, const QRectF& surface, double radius, double
         return;
     }
     const QRectF local = surface.translated(-QPointF(target.topLeft()));
-    const RingKey key{std::llround(radius * 100),
-                      std::llround(elevation * 100),
-                      std::llround(ratio * 100),
-                      surfaceInRing ? fill.rgba() : QRgb(0),
-                      target.size(),
-                      hundredths(local)};
+    const RingKey key{hundredths(radius), hundredths(elevation),
+                      hundredths(ratio),  surfaceInRing ? fill.rgba() : QRgb(0),
+                      target.size(),      hundredths(local)};
     const ShadowRing& ring = shadowRing(patch, key, local, ratio);
     const double m = ring.margin;
     painter.drawPixmap(QPointF(target.topLeft()), ring.top);
