@@ -10,6 +10,8 @@ add_library(tarvelo_test_support STATIC
     ${dir}/local_network.h ${dir}/local_network.cpp
     ${dir}/fake_services.h ${dir}/fake_services.cpp
     ${dir}/fixtures.h ${dir}/fixtures.cpp
+    ${dir}/hosted.h
+    ${dir}/warning_test.h ${dir}/warning_test.cpp
 )
 target_include_directories(tarvelo_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(tarvelo_test_support PUBLIC tarvelo Qt6::Test)

@@ -12,7 +12,8 @@ packages=(
 )
 if [ "$preset" != release ]; then
     # Tests: a local TLS server's certificate, and a real X display for the end-to-end run.
-    packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev)
+    packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev
+               python3 python3-xlib iproute2)
 fi
 
 missing=()

@@ -4,11 +4,34 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+// Damaged pictures are ordinary input here (any file a user picks, any body a server sends),
+// and the caller hears of each one through DecodeResult::error: the codecs' own console lines
+// about them ("Corrupt JPEG data", ...) are noise, so their warnings are turned off.
+void quietCodecs(QLoggingCategory* category)
+{
+    if (previousFilter)
+        previousFilter(category);
+    if (qstrncmp(category->categoryName(), "qt.gui.imageio", 14) == 0)
+        category->setEnabled(QtWarningMsg, false);
+}
+
+void installQuietCodecs()
+{
+    static const bool installed = [] {
+        previousFilter = QLoggingCategory::installFilter(quietCodecs);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 bool swapsSides(QImageIOHandler::Transformations transformation)
 {
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
@@ -29,6 +52,7 @@ double scaleFor(QSize source, const DecodeTarget& target)
 DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
                          const DecodeLimits& limits)
 {
+    installQuietCodecs();
     DecodeResult result;
     QImageReader reader(device);
     reader.setAutoTransform(true);

@@ -155,19 +155,30 @@ private:
     QHash<quint64, Reply> m_replies;
 };
 
+namespace {
+ImageLoader* theLoader = nullptr;
+} // namespace
+
 ImageLoader& ImageLoader::instance()
 {
-    static QPointer<ImageLoader> loader;
-    if (!loader) {
+    if (!theLoader) {
         Q_ASSERT_X(QCoreApplication::instance(), "ImageLoader", "needs an application object");
-        loader = new ImageLoader(QCoreApplication::instance());
+        theLoader = new ImageLoader;
+        // Ends before anything of the application object is torn down: Qt runs post routines
+        // first thing in its destructor, while events are still delivered. Were the loader a
+        // child of the application object, its threads would still be handling sockets after
+        // QCoreApplication's own destructor had begun, which can crash any thread that is
+        // then sending an event.
+        qAddPostRoutine([] {
+            delete theLoader;
+            theLoader = nullptr;
+        });
     }
-    return *loader;
+    return *theLoader;
 }
 
-ImageLoader::ImageLoader(QObject* parent)
-    : QObject(parent)
-    , m_network(new ImageNetworkAccess)
+ImageLoader::ImageLoader()
+    : m_network(new ImageNetworkAccess)
 {
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     // Decoding yields the processor to the UI thread whenever that has work: on a machine with
@@ -195,9 +206,13 @@ ImageLoader::ImageLoader(QObject* parent)
 
 ImageLoader::~ImageLoader()
 {
+    // In this order: downloads end and the network manager is deleted on the download thread
+    // (which joins Qt's own network thread), then the decodes still queued are dropped and the
+    // running ones joined. Their answers, posted to this object, go with it.
     m_downloadThread.quit();
     m_downloadThread.wait();
     m_pending.clear();
+    m_fileJobs.clear();
     m_pool.clear();
     m_pool.waitForDone();
 }

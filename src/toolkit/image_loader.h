@@ -51,6 +51,8 @@ public:
         DecodeLimits decode;
     };
 
+    // The process's loader, made on first use. It ends at the start of the application
+    // object's destruction, with its download thread and decode pool joined.
     static ImageLoader& instance();
 
     // The best picture held for url right now, possibly smaller than target or null; when it
@@ -96,7 +98,7 @@ private:
         FileCallback done;
     };
 
-    explicit ImageLoader(QObject* parent);
+    ImageLoader();
     ~ImageLoader() override;
 
     static bool serves(const Decoded& decoded, const DecodeTarget& target);

@@ -14,6 +14,7 @@
 #include "support/https_server.h"
 #include "support/local_network.h"
 #include "support/probes.h"
+#include "support/warning_test.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
@@ -266,6 +267,7 @@ void TestApp::resizeReappliesTheSizes()
 
 void TestApp::startupGoesOnWhenThePickerFailsToRegister()
 {
+    TARVELO_WARNINGS_EXPECTED(); // the console line about the failed registration
     Services::reset();
     Services::Factories factories = Services::desktopFactories();
     factories.imagePicker = [](FileSelector*) -> std::unique_ptr<ImagePicker> {
@@ -621,6 +623,10 @@ void TestApp::formOpensEmptyAgain()
 
 void TestApp::realDialogOffersOneImagesFilter()
 {
+    TARVELO_WARNINGS_EXPECTED();
+    // Qt's own dialog sets its minimum size once shown, which the offscreen platform cannot
+    // take; it says so.
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
     Services::reset();
     Services::registerAll(Services::desktopFactories());
     QDir dir(m_dir.path());

@@ -8,61 +8,23 @@ app="$1"
 out="$2"
 rm -rf "$out"
 mkdir -p "$out"
-convert=/usr/bin/convert
-
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR="$runtime"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-display=""
-for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-failures=0
+source "$(dirname "$0")/x11.sh"
+x11_start "$out/xvfb.log"
 step=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 shot() { # shot NAME: a screenshot of the app's window, its file left in $last
     step=$((step + 1))
     last="$out/$(printf '%02d' "$step")-$1.png"
     import -window "$window" "$last"
 }
-pixel() { # pixel FILE X Y → hex colour
-    "$convert" "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6
-}
-# The vertical middle of the run of colour HEX in column X of FILE.
-find_in_column() {
-    local file="$1" x="$2" hex="$3"
-    "$convert" "$file" -crop "1x100000+$x+0" +repage txt:- |
-        awk -v want="#$hex" 'toupper($3) == toupper(want) { split($1, p, /[,:]/); y[n++] = p[2] }
-                             END { if (n) print y[int(n / 2)]; }'
-}
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.8; }
-
 # A picture to choose, made here.
 photo="$out/foto de prueba.jpg"
 "$convert" -size 900x600 gradient:'#e0442f'-'#2f6fe0' "$photo"
 
 "$app" >"$out/app.log" 2>&1 &
 app_pid=$!
-window=$(xdotool search --sync --onlyvisible --name '^Tarvelo$' | head -n1)
+wait_for_window || { echo "no window"; exit 1; }
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove 1590 1190 # out of the way: no hover in the first screenshot
 sleep 0.3
 echo "window $window: ${WIDTH}x${HEIGHT}"
@@ -73,9 +35,8 @@ echo "window $window: ${WIDTH}x${HEIGHT}"
 shot welcome; welcome="$last"
 cp "$welcome" "$out/welcome-1280x800.png"
 [ "$(pixel "$welcome" $((WIDTH / 2)) 4)" != "FFFFFF" ] && pass "welcome has no top bar" || fail "welcome shows a top bar"
-buy_x=$((WIDTH / 2 - WIDTH * 5 / 200 - WIDTH * 20 / 100))
+find_buy_button "$welcome"
 sell_x=$((WIDTH / 2 + WIDTH * 5 / 200 + WIDTH * 20 / 100))
-buy_y=$(find_in_column "$welcome" "$buy_x" 212121)
 sell_y=$(find_in_column "$welcome" "$sell_x" E0E0E0)
 [ -n "$buy_y" ] && pass "Comprar found at $buy_x,$buy_y" || { fail "no Comprar button"; exit 1; }
 [ -n "$sell_y" ] && pass "Vender found at $sell_x,$sell_y" || fail "no Vender button"

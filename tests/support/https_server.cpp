@@ -107,9 +107,9 @@ TestHttpsServer::~TestHttpsServer()
     m_server.close();
 }
 
-bool TestHttpsServer::listen()
+bool TestHttpsServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost);
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 quint16 TestHttpsServer::port() const

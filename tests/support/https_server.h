@@ -54,7 +54,7 @@ public:
     explicit TestHttpsServer(const TestCertificate& certificate, QObject* parent = nullptr);
     ~TestHttpsServer() override;
 
-    bool listen();
+    bool listen(quint16 port = 0); // 0: any free port
     quint16 port() const;
     QUrl url(const QString& path) const;
 

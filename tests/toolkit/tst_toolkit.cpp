@@ -1,4 +1,5 @@
 // The layer over Qt: relative units, the page stack, the card grid, the outlined field.
+#include "support/hosted.h"
 #include "toolkit/card.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/elevation.h"
@@ -218,9 +219,8 @@ void TestToolkit::readingUnwrittenMetricsFailsLoudly()
 
 void TestToolkit::pushAndPopOwnTheScreens()
 {
-    Navigator navigator;
-    navigator.resize(400, 300);
-    navigator.show();
+    Hosted<Navigator> host(QSize(400, 300));
+    Navigator& navigator = *host.widget;
     auto* root = new PlainScreen;
     navigator.setRoot(root);
     QPointer<PlainScreen> first = new PlainScreen(QStringLiteral("Uno"));
@@ -240,9 +240,8 @@ void TestToolkit::pushAndPopOwnTheScreens()
 
 void TestToolkit::rootCannotBePopped()
 {
-    Navigator navigator;
-    navigator.resize(400, 300);
-    navigator.show();
+    Hosted<Navigator> host(QSize(400, 300));
+    Navigator& navigator = *host.widget;
     auto* root = new PlainScreen;
     navigator.setRoot(root);
     QVERIFY(!navigator.pop());
@@ -253,9 +252,8 @@ void TestToolkit::rootCannotBePopped()
 
 void TestToolkit::backDuringTransitionLeavesAConsistentStack()
 {
-    Navigator navigator;
-    navigator.resize(400, 300);
-    navigator.show();
+    Hosted<Navigator> host(QSize(400, 300));
+    Navigator& navigator = *host.widget;
     QVERIFY(QTest::qWaitForWindowExposed(&navigator));
     navigator.setRoot(new PlainScreen);
 
@@ -289,10 +287,9 @@ void TestToolkit::backKeysPop_data()
 void TestToolkit::backKeysPop()
 {
     QFETCH(QString, how);
-    Navigator navigator;
-    navigator.resize(400, 300);
-    navigator.show();
-    navigator.activateWindow();
+    Hosted<Navigator> host(QSize(400, 300));
+    Navigator& navigator = *host.widget;
+    host.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&navigator));
     navigator.setRoot(new PlainScreen);
     auto* screen = new PlainScreen(QStringLiteral("Uno"));
@@ -310,15 +307,14 @@ void TestToolkit::backKeysPop()
 
 void TestToolkit::resizeDuringTransitionEndsIt()
 {
-    Navigator navigator;
-    navigator.resize(400, 300);
-    navigator.show();
+    Hosted<Navigator> host(QSize(400, 300));
+    Navigator& navigator = *host.widget;
     QVERIFY(QTest::qWaitForWindowExposed(&navigator));
     navigator.setRoot(new PlainScreen);
     auto* screen = new PlainScreen(QStringLiteral("Uno"));
     navigator.push(screen);
     QVERIFY(navigator.isAnimating());
-    navigator.resize(500, 350);
+    host.resize(500, 350);
     QTRY_VERIFY(!navigator.isAnimating());
     QCOMPARE(navigator.top(), screen);
     QTRY_COMPARE(screen->window()->size(), QSize(500, 350));
@@ -477,6 +473,7 @@ void TestToolkit::fieldLabelFloatsOnceTextIsTyped()
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
+    layout->setSizeConstraint(QLayout::SetNoConstraint); // as in Hosted
     auto* field = new OutlinedField(QStringLiteral("Precio"), OutlinedField::Kind::SingleLine);
     auto* other = new QLineEdit;
     layout->addWidget(field);
@@ -629,6 +626,7 @@ void TestToolkit::multiLineFieldGrowsToThreeLinesThenScrolls()
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
+    layout->setSizeConstraint(QLayout::SetNoConstraint); // as in Hosted
     auto* field = new OutlinedField(QStringLiteral("Descripción"), OutlinedField::Kind::MultiLine);
     field->setMaxLines(3);
     layout->addWidget(field);

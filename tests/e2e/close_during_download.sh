@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Closes the real Tarvelo window while the catalog's photographs are still downloading, RUNS
+# times, and checks that every run ends cleanly: exit status 0 and nothing printed (no
+# sanitizer report, no Qt warning, which QT_FATAL_WARNINGS also turns into a failed exit).
+#
+# The app is not told about any test: it runs in a private network and mount namespace in
+# which the photo hosts' names lead to 127.0.0.1, where a stand-in server (MODE: trickle, a
+# byte at a time; silent, never answers) holds a certificate trusted inside that namespace only.
+#
+#   close_during_download.sh APP PHOTO_SERVER MODE RUNS OUTDIR
+set -euo pipefail
+app="$1"
+server="$2"
+mode="$3"
+runs="$4"
+out="$5"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
+    rm -rf "$out"
+    mkdir -p "$out"
+    exec env TARVELO_IN_NAMESPACE=1 unshare --net --mount "$0" "$@"
+fi
+
+ip link set lo up
+# The photo hosts are this machine.
+printf '127.0.0.1 localhost images.pexels.com static.nike.com\n' >"$out/hosts"
+mount --bind "$out/hosts" /etc/hosts
+# Their certificate is the one root this namespace trusts.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -keyout "$out/key.pem" -out "$out/cert.pem" -subj /CN=tarvelo-photo-hosts \
+    -addext "subjectAltName=DNS:images.pexels.com,DNS:static.nike.com" 2>/dev/null
+mount -t tmpfs none /etc/ssl/certs
+cp "$out/cert.pem" "/etc/ssl/certs/$(openssl x509 -hash -noout -in "$out/cert.pem").0"
+
+source "$here/x11.sh"
+x11_start "$out/xvfb.log"
+
+"$server" --port 443 --cert "$out/cert.pem" --key "$out/key.pem" --mode "$mode" >"$out/requests.log" 2>&1 &
+server_pid=$!
+trap 'kill $server_pid 2>/dev/null || true; x11_cleanup' EXIT
+for _ in $(seq 100); do grep -q listening "$out/requests.log" && break; sleep 0.1; done
+grep -q listening "$out/requests.log" || { echo "the photo server did not start"; cat "$out/requests.log"; exit 1; }
+
+export QT_FATAL_WARNINGS=1
+for run in $(seq "$runs"); do
+    log="$out/app-$run.log"
+    before=$(wc -l <"$out/requests.log")
+    "$app" >"$log" 2>&1 &
+    app_pid=$!
+    if ! wait_for_window; then
+        fail "run $run: no window"
+        break
+    fi
+    xdotool windowactivate "$window" 2>/dev/null || true
+    if [ -z "${buy_y:-}" ]; then
+        sleep 1
+        import -window "$window" "$out/welcome.png"
+        find_buy_button "$out/welcome.png"
+        [ -n "$buy_y" ] || { fail "no Comprar button"; break; }
+    fi
+    xdotool mousemove --window "$window" "$buy_x" "$buy_y" click 1
+    # Close once the downloads are under way, at a moment that differs from run to run.
+    for _ in $(seq 200); do [ "$(wc -l <"$out/requests.log")" -gt "$before" ] && break; sleep 0.05; done
+    [ "$(wc -l <"$out/requests.log")" -gt "$before" ] || fail "run $run: no photo was requested"
+    sleep "0.$((RANDOM % 5))"
+    /usr/bin/python3 "$here/close_window.py" "$window"
+    status=0
+    for _ in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app_pid" 2>/dev/null; then
+        fail "run $run: still running 30 s after its window was closed"
+        command -v gdb >/dev/null &&
+            gdb -p "$app_pid" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(#|Thread)' >"$out/hung-$run.txt"
+        kill -9 "$app_pid"
+    fi
+    wait "$app_pid" || status=$?
+    app_pid=""
+    if [ "$status" -ne 0 ] || [ -s "$log" ]; then
+        fail "run $run: exit status $status"
+        sed 's/^/    /' "$log" | head -40
+    fi
+done
+
+echo "$runs runs with a $mode photo server, $failures failed"
+[ "$failures" -eq 0 ]
