@@ -43,6 +43,7 @@ for _ in $(seq 100); do grep -q listening "$out/requests.log" && break; sleep 0.
 grep -q listening "$out/requests.log" || { echo "the photo server did not start"; cat "$out/requests.log"; exit 1; }
 
 export QT_FATAL_WARNINGS=1
+resent=0
 for run in $(seq "$runs"); do
     log="$out/app-$run.log"
     before=$(wc -l <"$out/requests.log")
@@ -66,7 +67,16 @@ for run in $(seq "$runs"); do
     sleep "0.$((RANDOM % 5))"
     /usr/bin/python3 "$here/close_window.py" "$window"
     status=0
-    for _ in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    for tick in $(seq 300); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        # On a loaded machine the X server now and then never hands the app the message (its
+        # event log shows none arriving): as a user would, close again if nothing happened.
+        if [ $((tick % 50)) -eq 0 ] && xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; then
+            resent=$((resent + 1))
+            /usr/bin/python3 "$here/close_window.py" "$window" 2>/dev/null || true
+        fi
+        sleep 0.1
+    done
     if kill -0 "$app_pid" 2>/dev/null; then
         fail "run $run: still running 30 s after its window was closed"
         command -v gdb >/dev/null &&
@@ -81,5 +91,5 @@ for run in $(seq "$runs"); do
     fi
 done
 
-echo "$runs runs with a $mode photo server, $failures failed"
+echo "$runs runs with a $mode photo server: $failures failed check(s); close resent $resent time(s)"
 [ "$failures" -eq 0 ]
