@@ -92,16 +92,11 @@ Navigator::Navigator(QWidget* parent)
             [this](const QVariant& value) { m_overlay->setProgress(value.toDouble()); });
     connect(m_animation, &QVariantAnimation::finished, this, &Navigator::finishAnimation);
 
-    // Alt+Left, and whatever else the platform calls Back (often Alt+Left too: once is enough,
-    // a shortcut bound twice is ambiguous and fires neither).
-    QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
-    if (!backKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Left)))
-        backKeys.prepend(QKeySequence(Qt::ALT | Qt::Key_Left));
-    for (const QKeySequence& keys : std::as_const(backKeys)) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &Navigator::pop);
-    }
+    // Alt+Left on every platform, not QKeySequence::Back: on Windows that includes Backspace,
+    // which would close a form while its user corrects a typo with focus just off a field.
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    back->setContext(Qt::WindowShortcut);
+    connect(back, &QShortcut::activated, this, &Navigator::pop);
     qApp->installEventFilter(this); // the mouse's back button, wherever it is pressed
 }
 

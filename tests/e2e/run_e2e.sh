@@ -3,9 +3,15 @@
 # events (xdotool): welcome → "Comprar" → back → "Vender" → the picture area → the real file
 # dialog answered by typing a path → the picture shown. After each step it checks what a user
 # would see and keeps a screenshot in the artifacts folder.
+#
+#   run_e2e.sh OUTDIR APP [ARG...]     e.g. run_e2e.sh out build/debug/tarvelo
+#                                           run_e2e.sh out wine build/windows/tarvelo.exe
+# PHOTO may name the picture to choose (a path as the app's file dialog takes it); by default
+# one is made in OUTDIR.
 set -euo pipefail
-app="$1"
-out="$2"
+out="$1"
+shift
+app=("$@")
 rm -rf "$out"
 mkdir -p "$out"
 source "$(dirname "$0")/x11.sh"
@@ -18,10 +24,11 @@ shot() { # shot NAME: a screenshot of the app's window, its file left in $last
     import -window "$window" "$last"
 }
 # A picture to choose, made here.
-photo="$out/foto de prueba.jpg"
-"$convert" -size 900x600 gradient:'#e0442f'-'#2f6fe0' "$photo"
+photo_file="$out/foto de prueba.jpg"
+"$convert" -size 900x600 gradient:'#e0442f'-'#2f6fe0' "$photo_file"
+photo="${PHOTO:-$photo_file}"
 
-"$app" >"$out/app.log" 2>&1 &
+"${app[@]}" >"$out/app.log" 2>&1 &
 app_pid=$!
 wait_for_window || { echo "no window"; exit 1; }
 sleep 1
@@ -93,14 +100,23 @@ crop_diff() { # how many pixels of the fields' region differ between two screens
 }
 [ "$(crop_diff "$form" "$typed")" -gt 500 ] && pass "the typed texts show" || fail "typing changed nothing"
 
-# 7. "Publicar Producto" (Tab, then Space) changes nothing: same screen, same texts.
+# 7. Backspace with focus on the picture area (three fields back) goes nowhere: the form and
+# its texts stay. (Windows counts Backspace among its Back keys.)
+xdotool key shift+Tab shift+Tab shift+Tab BackSpace
+sleep 0.6
+shot backspace-on-picture; backspaced="$last"
+[ "$(pixel "$backspaced" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "Backspace left the form open" || fail "Backspace closed the form"
+[ "$(crop_diff "$typed" "$backspaced")" -lt 2000 ] && pass "Backspace kept the texts" || fail "Backspace changed the texts"
+xdotool key Tab Tab Tab
+
+# 8. "Publicar Producto" (Tab, then Space) changes nothing: same screen, same texts.
 xdotool key Tab space
 sleep 0.5
 shot published; published="$last"
 [ "$(pixel "$published" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "still on the sell form" || fail "the form closed"
 [ "$(crop_diff "$typed" "$published")" -lt 2000 ] && pass "the texts stayed" || fail "the texts changed"
 
-# 8. The picture area opens the real file dialog; a typed path and Enter choose the picture.
+# 9. The picture area opens the real file dialog; a typed path and Enter choose the picture.
 click $((WIDTH / 2)) "$area_y"
 sleep 1
 dialog=$(xdotool search --onlyvisible --name '.' | grep -v "^$window\$" | tail -n1 || true)
@@ -119,7 +135,7 @@ shot picture-chosen; picked="$last"
 after=$(pixel "$picked" $((WIDTH / 2)) "$area_y")
 [ "$before" != "$after" ] && pass "the picture area changed ($before → $after)" || fail "the picture area did not change"
 
-# 9. Back, then the welcome screen in a portrait window.
+# 10. Back, then the welcome screen in a portrait window.
 click 28 28
 xdotool windowsize --sync "$window" 800 1000 || true
 sleep 1

@@ -279,14 +279,19 @@ void TestToolkit::backDuringTransitionLeavesAConsistentStack()
 void TestToolkit::backKeysPop_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Alt+Left") << "alt-left";
-    QTest::newRow("mouse back button") << "mouse";
-    QTest::newRow("back control") << "control";
+    QTest::addColumn<bool>("pops");
+    QTest::newRow("Alt+Left") << "alt-left" << true;
+    QTest::newRow("mouse back button") << "mouse" << true;
+    QTest::newRow("back control") << "control" << true;
+    // Windows counts Backspace among its Back keys; here it never goes back.
+    QTest::newRow("Backspace on the screen") << "backspace" << false;
+    QTest::newRow("Backspace on the back control") << "backspace-control" << false;
 }
 
 void TestToolkit::backKeysPop()
 {
     QFETCH(QString, how);
+    QFETCH(bool, pops);
     Hosted<Navigator> host(QSize(400, 300));
     Navigator& navigator = *host.widget;
     host.activateWindow();
@@ -300,9 +305,14 @@ void TestToolkit::backKeysPop()
         QTest::keyClick(screen, Qt::Key_Left, Qt::AltModifier);
     else if (how == QLatin1String("mouse"))
         QTest::mouseClick(screen, Qt::BackButton);
-    else
+    else if (how == QLatin1String("control"))
         QTest::mouseClick(navigator.topBar()->backButton(), Qt::LeftButton);
-    QCOMPARE(navigator.depth(), 1);
+    else if (how == QLatin1String("backspace"))
+        QTest::keyClick(screen, Qt::Key_Backspace);
+    else
+        QTest::keyClick(navigator.topBar()->backButton(), Qt::Key_Backspace);
+    QCOMPARE(navigator.depth(), pops ? 1 : 2);
+    QCOMPARE(navigator.top() == screen, !pops);
 }
 
 void TestToolkit::resizeDuringTransitionEndsIt()
