@@ -10,11 +10,11 @@ set(MATERIAL_ICONS_DIR "" CACHE PATH "Folder with MaterialIcons-Regular.ttf and 
 find_file(MATERIAL_ICONS_FONT MaterialIcons-Regular.ttf
     HINTS ${MATERIAL_ICONS_DIR}
     PATHS /usr/share/fonts/truetype/material-design-icons-iconfont
-    NO_DEFAULT_PATH)
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH) # a file of the build machine, also when cross-building
 find_file(MATERIAL_ICONS_NAMES _variables.scss
     HINTS ${MATERIAL_ICONS_DIR}
     PATHS /usr/share/fonts-material-design-icons-iconfont/scss
-    NO_DEFAULT_PATH)
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT MATERIAL_ICONS_FONT OR NOT MATERIAL_ICONS_NAMES)
     message(FATAL_ERROR "Material Icons not found: install fonts-material-design-icons-iconfont "
                         "or set MATERIAL_ICONS_DIR")

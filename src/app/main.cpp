@@ -3,12 +3,53 @@
 
 #include <QApplication>
 
+#ifdef Q_OS_WIN
+#include <QFont>
+
+#include <cstdio>
+#include <windows.h>
+
+namespace {
+// A Windows GUI program has no console of its own, and Qt sends its messages to the debugger
+// when it sees none. Started with its error output sent somewhere (a file, a pipe), the app
+// writes its console lines there; started from a console, it writes them to that console.
+void connectConsole()
+{
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+        qputenv("QT_FORCE_STDERR_LOGGING", "1");
+        return;
+    }
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stderr);
+        std::freopen("CONOUT$", "w", stdout);
+    }
+}
+
+// Segoe UI is the Windows interface font; Tahoma, on every Windows and in Wine, where Segoe UI
+// is missing (Qt would otherwise fall back to a serif face there).
+void useInterfaceFont()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Tahoma")});
+    QApplication::setFont(font);
+}
+} // namespace
+#endif
+
 int main(int argc, char* argv[])
 {
+#ifdef Q_OS_WIN
+    connectConsole(); // before the first message
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvelo"));
-    QApplication::setDesktopFileName(QStringLiteral("tarvelo"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVELO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(TARVELO_APP_ID));
+#ifdef Q_OS_WIN
+    useInterfaceFont();
+#endif
     const auto window = startTarvelo(Services::desktopFactories());
     return QApplication::exec();
 }
