@@ -9,6 +9,12 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#endif
+
 // Quits the program once the first frame of window has been painted, printing the peak
 // resident memory so far.
 class QuitAfterFirstPaint : public QObject {
@@ -38,6 +44,13 @@ protected:
 private:
     static long long peakResidentKb()
     {
+#ifdef Q_OS_WIN
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof(counters);
+        if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+            return -1;
+        return static_cast<long long>(counters.PeakWorkingSetSize / 1024);
+#endif
         QFile status(QStringLiteral("/proc/self/status"));
         if (!status.open(QIODevice::ReadOnly))
             return -1;

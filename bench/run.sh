@@ -16,23 +16,8 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$runtime"' EXIT
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-measure() { # prints "milliseconds peak_kb"
-    local start end rss
-    start=$(date +%s%N)
-    rss=$("$1" | awk '/peak_rss_kb/ { print $2 }')
-    end=$(date +%s%N)
-    echo "$(((end - start) / 1000000)) $rss"
-}
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-
-"$bin/bench_bare_window" >/dev/null; "$bin/bench_start" >/dev/null # warm the file cache
-: >"$runtime/bare"; : >"$runtime/app"
-for _ in $(seq "$runs"); do
-    measure "$bin/bench_bare_window" >>"$runtime/bare"
-    measure "$bin/bench_start" >>"$runtime/app"
-done
-bare_ms=$(cut -d' ' -f1 "$runtime/bare" | median); app_ms=$(cut -d' ' -f1 "$runtime/app" | median)
-bare_kb=$(cut -d' ' -f2 "$runtime/bare" | median); app_kb=$(cut -d' ' -f2 "$runtime/app" | median)
+source bench/startup.sh
+interleave "$runs" "$runtime" "$bin/bench_bare_window" "$bin/bench_start"
 strip -o "$runtime/tarvelo" build/bench/tarvelo
 size_kb=$(($(stat -c %s "$runtime/tarvelo") / 1024))
 

@@ -9,7 +9,11 @@ set(TARVELO_CONTACT "Tarvelo <equipo@tarvelo.example>" CACHE STRING "The package
 set(TARVELO_SCREENSHOTS_URL "https://tarvelo.example/docs" CACHE STRING
     "Where the README's screenshots are published")
 
-install(TARGETS tarvelo_app RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+if(WIN32)
+    install(TARGETS tarvelo_app RUNTIME DESTINATION .) # one exe: it is the whole app
+else()
+    install(TARGETS tarvelo_app RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endif()
 
 if(UNIX AND NOT APPLE)
     set(packaging "${PROJECT_SOURCE_DIR}/packaging/linux")
@@ -75,10 +79,13 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY Tarvelo)
 set(CPACK_PACKAGE_EXECUTABLES tarvelo Tarvelo)
 set(CPACK_NSIS_DISPLAY_NAME Tarvelo)
 set(CPACK_NSIS_PACKAGE_NAME Tarvelo)
-set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\tarvelo.exe")
+set(CPACK_NSIS_INSTALLED_ICON_NAME tarvelo.exe)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MUI_ICON "${TARVELO_ICON_DIR}/tarvelo.ico")
 set(CPACK_NSIS_MUI_UNIICON "${TARVELO_ICON_DIR}/tarvelo.ico")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_DEFINES "Target amd64-unicode") # a 64-bit installer for the 64-bit app
 if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME "Tarvelo-${PROJECT_VERSION}-win64")
 endif()

@@ -5,12 +5,16 @@ function(tarvelo_add_test name)
     qt_add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE tarvelo_test_support)
     target_precompile_headers(${name} REUSE_FROM tarvelo_test_support)
+    set(environment QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 QT_FATAL_WARNINGS=1
+                    XDG_RUNTIME_DIR=${TARVELO_RUNTIME_DIR})
     if(WIN32)
         # A static Qt links only the platforms named; the tests draw offscreen, as on Linux.
         qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+        # Run under Wine; messages go to the console even where Wine shows none.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+                              "${PROJECT_SOURCE_DIR}/tests/windows/wine-env.sh")
+        list(APPEND environment QT_FORCE_STDERR_LOGGING=1)
     endif()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0;QT_FATAL_WARNINGS=1;XDG_RUNTIME_DIR=${TARVELO_RUNTIME_DIR}"
-        TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()

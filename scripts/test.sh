@@ -13,3 +13,4 @@ ctest --preset asan --output-on-failure "$@"
 bash fuzz/run.sh 60
 deb=$(bash scripts/package.sh)
 bash tests/package/check_deb.sh "$deb" build/release/package-check
+bash scripts/windows.sh test

@@ -26,12 +26,14 @@ void connectConsole()
     }
 }
 
-// Segoe UI is the Windows interface font; Tahoma, on every Windows and in Wine, where Segoe UI
-// is missing (Qt would otherwise fall back to a serif face there).
+// Segoe UI is the Windows interface font; Tahoma and Arial come with every Windows. Wine has
+// none of them and offers the host's fonts instead (DejaVu Sans on Debian): without a list,
+// Qt would fall back to the first family it enumerates there, a serif face.
 void useInterfaceFont()
 {
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Tahoma")});
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
     QApplication::setFont(font);
 }
 } // namespace

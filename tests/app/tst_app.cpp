@@ -36,7 +36,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 // A root window of the given size, with the welcome screen shown in it.
@@ -128,7 +130,9 @@ void TestApp::initTestCase()
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);
-    QVERIFY(m_server->listen());
+    // Where it cannot serve TLS (Wine), it does not listen: photographs fail at once there.
+    if (tlsServerWorksHere())
+        QVERIFY(m_server->listen());
     // Every photograph the app asks for: a landscape or square picture of the right size.
     const QByteArray landscape = Fixtures::encodedImage(QSize(1260, 750), "JPG");
     const QByteArray square =
@@ -340,11 +344,13 @@ void TestApp::catalogShowsTheSixStoresInOrder()
              QStringLiteral("La mejor tienda del mundo"));
 
     // Back and "Comprar" again: a new catalog, with the same stores in the same order.
+    const QPointer<CatalogScreen> first = catalog;
     window.back();
     QVERIFY(window.top<SplashScreen>());
+    QTRY_VERIFY(first.isNull()); // (the new one may take the old one's address)
     click(window.top<SplashScreen>()->buyButton());
     auto* again = window.top<CatalogScreen>();
-    QVERIFY(again && again != catalog);
+    QVERIFY(again);
     check(again);
 }
 
@@ -359,7 +365,10 @@ void TestApp::catalogGeometry()
     QCOMPARE(inWindow(intro).left(), 20 + 250);
     QCOMPARE(inWindow(intro).right() + 1, 1000 - 20 - 250);
     QCOMPARE(inWindow(intro).top(), window.navigator->topBar()->height() + 20 + 10);
-    QVERIFY(intro->height() > QFontMetrics(intro->font()).height()); // it wraps in the narrow block
+    // It wraps in the narrow block when, in the font at hand, it is wider than the block.
+    const QFontMetrics metrics(intro->font());
+    QCOMPARE(intro->height() > metrics.height(),
+             metrics.horizontalAdvance(intro->text()) > intro->width());
     const int introBottom = inWindow(intro).bottom() + 1;
 
     CardGridView* grid = catalog->grid();
@@ -402,6 +411,7 @@ void TestApp::tappingAStoreOpensItsProfile()
 
 void TestApp::profileShowsFiveProductsInRowsOfThree()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     Window window;
     auto store = CatalogScreen::sampleStores().at(0);
     window.navigator->push(new StoreProfileScreen(store));
@@ -450,6 +460,7 @@ void TestApp::contactChangesNothing()
 
 void TestApp::catalogAsksOnlyForVisiblePhotographs()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     Window window(QSize(900, 420));
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
@@ -474,6 +485,7 @@ void TestApp::catalogAsksOnlyForVisiblePhotographs()
 
 void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     Window window;
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
@@ -649,8 +661,12 @@ void TestApp::realDialogOffersOneImagesFilter()
     for (const char* extension :
          {"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"}) {
         QString pattern = QStringLiteral("*.");
+#ifdef Q_OS_WIN
+        pattern += QLatin1String(extension); // file names are told apart without case
+#else
         for (const QChar c : QString::fromLatin1(extension))
             pattern += QStringLiteral("[%1%2]").arg(c, c.toUpper());
+#endif
         QVERIFY2(filter.contains(pattern + QLatin1Char(' ')) ||
                      filter.contains(pattern + QLatin1Char(')')),
                  extension);
@@ -674,7 +690,13 @@ void TestApp::realDialogOffersOneImagesFilter()
     QVERIFY(!offered(QStringLiteral("notas.txt")));
     const QString firstPattern =
         filter.mid(filter.indexOf(QLatin1Char('(')) + 1).split(QLatin1Char(' ')).constFirst();
-    const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(firstPattern));
+#ifdef Q_OS_WIN
+    const auto caseRule = QRegularExpression::CaseInsensitiveOption; // as Windows names files
+#else
+    const auto caseRule = QRegularExpression::NoPatternOption;
+#endif
+    const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(firstPattern),
+                                  caseRule);
     QVERIFY(glob.match(QStringLiteral("IMG_0001.JPG")).hasMatch());
     QVERIFY(!glob.match(QStringLiteral("notas.txt")).hasMatch());
 
@@ -720,10 +742,14 @@ void TestApp::badPictures_data()
     QTest::newRow("a directory") << "carpeta.jpg" << QByteArray() << Setup::Directory << false;
     QTest::newRow("1 GB with an image name")
         << "gigante.jpg" << QByteArray() << Setup::Huge << false;
+#ifdef Q_OS_UNIX
+    // Not on Windows, where QFile::link makes shell shortcuts and reading is ruled by ACLs
+    // that QFile::setPermissions does not set.
     QTest::newRow("symlink loop") << "bucle.jpg" << QByteArray() << Setup::SymlinkLoop << false;
     // Root reads any file, so there the picture is simply shown.
     QTest::newRow("no read permission")
         << "privada.jpg" << jpeg << Setup::Unreadable << (::geteuid() == 0);
+#endif
     QTest::newRow("spaces, accents, outside the basic plane")
         << QStringLiteral("mi foto ñandú \U0001F4F7.jpg") << jpeg << Setup::Write << true;
 }
@@ -858,6 +884,7 @@ void TestApp::fastPushAndPopWithClicksDuringTransitions()
 
 void TestApp::resizingWhilePhotographsLoad()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     // Slow photographs, so the window changes size while they are on their way.
     TestHttpsServer slow(m_certificate);
     QVERIFY(slow.listen());

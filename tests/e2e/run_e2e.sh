@@ -118,22 +118,40 @@ shot published; published="$last"
 
 # 9. The picture area opens the real file dialog; a typed path and Enter choose the picture.
 click $((WIDTH / 2)) "$area_y"
-sleep 1
-dialog=$(xdotool search --onlyvisible --name '.' | grep -v "^$window\$" | tail -n1 || true)
+dialog=""
+# The app's other window, once shown: Qt's dialog on Linux, Wine's own (which has no name, and
+# takes a few seconds to come up) under Wine.
+for _ in $(seq 100); do
+    for candidate in $(xdotool search --onlyvisible --pid "$app_pid" --class . 2>/dev/null); do
+        [ "$candidate" != "$window" ] || continue
+        eval "$(xdotool getwindowgeometry --shell "$candidate" | sed 's/^/DIALOG_/')"
+        [ "$DIALOG_WIDTH" -gt 300 ] && dialog=$candidate && break
+    done
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
 if [ -n "$dialog" ]; then
     pass "a file dialog opened"
+    sleep 1.5 # drawn
     step=$((step + 1))
     import -window "$dialog" "$out/$(printf '%02d' "$step")-file-dialog.png" || true
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    xdotool type --delay 5 "$photo"
+    # Without a window manager nothing gives Qt's dialog the keyboard; Wine gives its own
+    # dialog the focus itself, and moving the X focus there breaks Wine's input.
+    [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    xdotool type --delay 25 "$photo" # Wine drops keys typed faster
     xdotool key Return
+    for _ in $(seq 100); do
+        xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable || break
+        sleep 0.1
+    done
     sleep 1.5
 else
     fail "no file dialog"
 fi
 shot picture-chosen; picked="$last"
 after=$(pixel "$picked" $((WIDTH / 2)) "$area_y")
-[ "$before" != "$after" ] && pass "the picture area changed ($before → $after)" || fail "the picture area did not change"
+[ "$before" != "$after" ] && [ "$after" != 000000 ] && pass "the picture area changed ($before → $after)" ||
+    fail "the picture area did not show the picture ($before → $after)"
 
 # 10. Back, then the welcome screen in a portrait window.
 click 28 28

@@ -1,5 +1,9 @@
 #include "support/https_server.h"
 
+#include "support/fixtures.h"
+
+#include <QDir>
+
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -8,8 +12,92 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+// Under Wine a test cannot wait for the Linux openssl program to finish, so the runner makes
+// the certificates beforehand (tarvelo_make_certificates) into the folder this variable
+// names: POOL_SIZE different ones of each kind, handed out in turn.
+constexpr auto kPoolVariable = "TARVELO_TEST_CERTIFICATES";
+
+QString poolName(const QString& kind, int index)
+{
+    QString name = kind;
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
+    }
+    return name + QLatin1Char('-') + QString::number(index);
+}
+
+TestCertificate readCertificate(const QString& certPath, const QString& keyPath)
+{
+    QFile keyFile(keyPath);
+    QFile certFile(certPath);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        return TestCertificate{QSslCertificate(), QSslKey()};
+    const QByteArray keyPem = keyFile.readAll();
+    QSslKey key(keyPem, QSsl::Ec);
+    if (key.isNull())
+        key = QSslKey(keyPem, QSsl::Rsa);
+    return {QSslCertificate(certFile.readAll(), QSsl::Pem), key};
+}
+
+std::optional<TestCertificate> fromPool(const QString& kind)
+{
+    const QString pool = qEnvironmentVariable(kPoolVariable);
+    if (pool.isEmpty())
+        return std::nullopt;
+    static QHash<QString, int> handedOut;
+    const QString base = QDir(pool).filePath(poolName(kind, handedOut[kind]++ % kPoolSize));
+    return readCertificate(base + QStringLiteral(".crt"), base + QStringLiteral(".key"));
+}
+
+QString kindOf(const QString& subjectAltName, int days)
+{
+    return subjectAltName + QLatin1Char('-') + QString::number(days);
+}
+const QString kExpired = QStringLiteral("expired");
+} // namespace
+
+bool tlsServerWorksHere()
+{
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+#else
+    return true;
+#endif
+}
+
+bool writeCertificatePool(const QString& folder)
+{
+    const auto write = [&](const QString& kind, int index, const TestCertificate& certificate) {
+        const QString base = QDir(folder).filePath(poolName(kind, index));
+        return !certificate.isNull() &&
+               Fixtures::writeFile(base + QStringLiteral(".crt"),
+                                   certificate.certificate.toPem()) &&
+               Fixtures::writeFile(base + QStringLiteral(".key"), certificate.key.toPem());
+    };
+    for (int i = 0; i < kPoolSize; ++i) {
+        for (const QString& san : kPoolSubjectAltNames) {
+            if (!write(kindOf(san, 2), i, makeCertificate(san, 2)))
+                return false;
+        }
+        if (!write(kExpired, i, makeExpiredCertificate()))
+            return false;
+    }
+    return true;
+}
+
 TestCertificate makeCertificate(const QString& subjectAltName, int days)
 {
+    if (const auto pooled = fromPool(kindOf(subjectAltName, days)))
+        return *pooled;
     QTemporaryDir dir;
     const QString key = dir.filePath(QStringLiteral("key.pem"));
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
@@ -35,15 +123,13 @@ TestCertificate makeCertificate(const QString& subjectAltName, int days)
         qWarning("openssl failed: %s", openssl.readAllStandardError().constData());
         return TestCertificate{QSslCertificate(), QSslKey()};
     }
-    QFile keyFile(key);
-    QFile certFile(cert);
-    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
-        return TestCertificate{QSslCertificate(), QSslKey()};
-    return {QSslCertificate(certFile.readAll(), QSsl::Pem), QSslKey(keyFile.readAll(), QSsl::Ec)};
+    return readCertificate(cert, key);
 }
 
 TestCertificate makeExpiredCertificate()
 {
+    if (const auto pooled = fromPool(kExpired))
+        return *pooled;
     // "openssl req" cannot date a certificate in the past; "openssl ca" can.
     QTemporaryDir dir;
     const auto write = [&](const char* name, const QByteArray& text) {
@@ -79,11 +165,8 @@ TestCertificate makeExpiredCertificate()
               QStringLiteral("20000101000000Z"), QStringLiteral("-enddate"),
               QStringLiteral("20000102000000Z")}))
         return TestCertificate{QSslCertificate(), QSslKey()};
-    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
-    QFile certFile(dir.filePath(QStringLiteral("cert.pem")));
-    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
-        return TestCertificate{QSslCertificate(), QSslKey()};
-    return {QSslCertificate(certFile.readAll(), QSsl::Pem), QSslKey(keyFile.readAll(), QSsl::Ec)};
+    return readCertificate(dir.filePath(QStringLiteral("cert.pem")),
+                           dir.filePath(QStringLiteral("key.pem")));
 }
 
 TestHttpsServer::TestHttpsServer(const TestCertificate& certificate, QObject* parent)

@@ -23,6 +23,26 @@ TestCertificate makeCertificate(const QString& subjectAltName = QStringLiteral("
 // A certificate for 127.0.0.1 that expired long ago.
 TestCertificate makeExpiredCertificate();
 
+// Where the tests cannot run openssl themselves (under Wine), the two functions above read
+// certificates made beforehand into the folder TARVELO_TEST_CERTIFICATES names, by
+// writeCertificatePool: kPoolSize different ones for each subjectAltName the tests use (two
+// days valid), and as many expired ones.
+inline constexpr int kPoolSize = 4;
+inline const QStringList kPoolSubjectAltNames = {QStringLiteral("IP:127.0.0.1"),
+                                                 QStringLiteral("DNS:photos.other.invalid")};
+bool writeCertificatePool(const QString& folder);
+
+// False under Wine, whose Schannel cannot take the server side of a TLS handshake (GnuTLS
+// answers "The requested data were not available"), so no TestHttpsServer can serve there.
+bool tlsServerWorksHere();
+// At the top of a test that needs a TestHttpsServer to answer.
+#define TARVELO_NEEDS_TLS_SERVER()                                                                 \
+    do {                                                                                           \
+        if (!tlsServerWorksHere())                                                                 \
+            QSKIP("Wine's Schannel cannot serve TLS, so the local photo server cannot run "        \
+                  "here; on Windows itself this test runs");                                       \
+    } while (false)
+
 // A small HTTPS/1.1 server on 127.0.0.1 that answers each path as its route says. It counts
 // the requests it receives per path.
 class TestHttpsServer : public QObject {

@@ -61,7 +61,9 @@ void TestImages::initTestCase()
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);
-    QVERIFY(m_server->listen());
+    // Where it cannot serve TLS (Wine), it does not listen: photographs fail at once there.
+    if (tlsServerWorksHere())
+        QVERIFY(m_server->listen());
 }
 
 void TestImages::cleanupTestCase()
@@ -243,6 +245,7 @@ void TestImages::serverBehaviours_data()
 
 void TestImages::serverBehaviours()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     QFETCH(QString, path);
     QFETCH(Response, response);
     QFETCH(bool, shown);
@@ -321,6 +324,7 @@ bool TestImages::waitForView(NetworkImageView& view)
 
 void TestImages::untrustedCertificateFails()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     const TestCertificate other = makeCertificate();
     TestHttpsServer stranger(other);
     QVERIFY(stranger.listen());
@@ -352,6 +356,7 @@ void TestImages::onlyHttpsIsRequested()
 
 void TestImages::secondVisitMakesNoRequest()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     m_server->setRoute(QStringLiteral("/photos.test/ok.jpg"),
                        body(Fixtures::encodedImage(QSize(1260, 750), "JPG")));
     const QUrl url(QStringLiteral("https://photos.test/ok.jpg"));
@@ -374,6 +379,7 @@ void TestImages::secondVisitMakesNoRequest()
 
 void TestImages::sameAddressSharesOneRequest()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     m_server->setRoute(QStringLiteral("/photos.test/shared.jpg"),
                        body(Fixtures::encodedImage(QSize(600, 400), "JPG")));
     QList<SharedEntry> six;
@@ -405,6 +411,7 @@ void TestImages::sameAddressSharesOneRequest()
 
 void TestImages::failureIsRetriedByTheNextView()
 {
+    TARVELO_NEEDS_TLS_SERVER();
     Response missing;
     missing.status = 404;
     m_server->setRoute(QStringLiteral("/photos.test/later.jpg"), missing);

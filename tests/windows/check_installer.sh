@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Windows installer, as a user meets it, in the current (fresh) Wine prefix: a silent
+# install puts tarvelo.exe in Program Files with a Start-menu shortcut and an uninstaller
+# Windows lists; the installed exe starts to the welcome screen; the uninstaller removes all
+# of it.   check_installer.sh OUTDIR   (on the X display and Wine prefix of the caller)
+set -euo pipefail
+out="$1"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+rm -rf "$out"
+mkdir -p "$out"
+installer=$(ls "$root"/build/windows/Tarvelo-*-win64.exe)
+drive="$WINEPREFIX/drive_c"
+install_dir="$drive/Program Files/Tarvelo"
+menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Tarvelo"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvelo'
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+wine "$installer" /S
+wineserver -w
+[ -f "$install_dir/tarvelo.exe" ] && pass "installed in Program Files" || fail "no Program Files\\Tarvelo\\tarvelo.exe"
+[ -f "$menu/Tarvelo.lnk" ] && pass "a Start-menu shortcut" || fail "no Start-menu shortcut"
+wine reg query "$uninstall_key" >"$out/uninstall-key.txt" 2>&1 && grep -q UninstallString "$out/uninstall-key.txt" &&
+    pass "an uninstaller registered with Windows" || fail "no uninstaller registered"
+
+source "$root/tests/e2e/x11.sh" # helpers only: the display is the caller's
+trap - EXIT
+wine "C:\\Program Files\\Tarvelo\\tarvelo.exe" >"$out/app.log" 2>&1 &
+app_pid=$!
+if wait_for_window; then
+    sleep 2
+    import -window "$window" "$out/welcome.png"
+    find_buy_button "$out/welcome.png"
+    [ -n "$buy_y" ] && pass "the installed exe shows the welcome screen" || fail "no welcome screen"
+else
+    fail "the installed exe showed no window"
+fi
+kill "$app_pid" 2>/dev/null || true
+wineserver -k || true
+
+wine "C:\\Program Files\\Tarvelo\\Uninstall.exe" /S
+wineserver -w
+sleep 2 # the uninstaller finishes from a copy of itself
+wineserver -w
+[ ! -e "$install_dir" ] && pass "the uninstaller removed Program Files\\Tarvelo" ||
+    fail "left behind: $(find "$install_dir" | tr '\n' ' ')"
+[ ! -e "$menu" ] && pass "the uninstaller removed the shortcuts" || fail "the Start-menu folder is still there"
+wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "still registered" || pass "no longer registered"
+
+[ "$failures" -eq 0 ] || { echo "$failures installer check(s) failed"; exit 1; }
+echo "all installer checks passed"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine, each part in a throw-away Wine prefix, on a private
+# X display: the QtTest suites (ctest --preset windows), the end-to-end walk of tarvelo.exe
+# driven by real input, and the installer (install silently, start, uninstall, nothing left).
+# Called by scripts/windows.sh test, after the build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+out="$root/build/windows/wine-artifacts"
+rm -rf "$out"
+mkdir -p "$out"
+# No Mono or Gecko installer prompts, and no menu entries written into this machine.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+source tests/e2e/x11.sh
+x11_start "$out/xvfb.log"
+
+prefixes=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefixes"; x11_cleanup' EXIT
+new_prefix() { # new_prefix NAME: a fresh Wine prefix, made ready
+    export WINEPREFIX="$prefixes/$1"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+}
+
+failures=0
+
+new_prefix suites
+build/host-tools/tests/tarvelo_make_certificates "$out/certificates"
+# Offscreen, Qt reads fonts from a folder: this machine's DejaVu, as Wine sees it.
+TARVELO_TEST_CERTIFICATES="Z:$out/certificates" QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
+    ctest --preset windows --output-on-failure || failures=$((failures + 1))
+wineserver -k || true
+
+new_prefix e2e
+# A picture in a folder whose name has a space and accents, as Windows sees it.
+pictures="$WINEPREFIX/drive_c/users/Public/Fotos de él"
+mkdir -p "$pictures"
+/usr/bin/convert -size 900x600 gradient:'#e0442f'-'#2f6fe0' "$pictures/foto de prueba.jpg"
+PHOTO='C:\users\Public\Fotos de él\foto de prueba.jpg' \
+    bash tests/e2e/run_e2e.sh "$out/e2e" wine build/windows/tarvelo.exe || failures=$((failures + 1))
+wineserver -k || true
+
+new_prefix installer
+bash tests/windows/check_installer.sh "$out/installer" || failures=$((failures + 1))
+wineserver -k || true
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures Windows part(s) failed"
+    exit 1
+fi
+echo "all Windows checks passed"
