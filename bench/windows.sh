@@ -10,7 +10,7 @@ TARVELO_WINDOWS_QT="$(bash scripts/windows-qt.sh)"
 export TARVELO_WINDOWS_QT
 cmake --preset windows -DTARVELO_BUILD_BENCH=ON >/dev/null
 cmake --build --preset windows --target bench_bare_window bench_start >/dev/null
-bin=build/windows/bench
+bin=build/windows # (MinGW builds put every exe at the top)
 
 source tests/e2e/x11.sh
 x11_start /dev/null
