@@ -25,6 +25,17 @@ new_prefix() { # new_prefix NAME: a fresh Wine prefix, made ready
 
 failures=0
 
+# One file that runs on a bare Windows: it imports Windows' own DLLs and nothing else.
+system_dlls='^(advapi32|authz|bcrypt|comdlg32|crypt32|d3d9|d3d11|dwmapi|dwrite|dxgi|gdi32|imm32|iphlpapi|kernel32|msvcrt|netapi32|ole32|oleaut32|secur32|setupapi|shcore|shell32|shlwapi|user32|userenv|uxtheme|version|winhttp|winmm|ws2_32|wtsapi32|api-ms-win-[a-z0-9-]+)\.dll$'
+imports=$(x86_64-w64-mingw32-objdump -p build/windows/tarvelo.exe | awk '/DLL Name:/ { print tolower($3) }' | sort -u)
+others=$(echo "$imports" | grep -vE "$system_dlls" || true)
+if [ -z "$others" ]; then
+    echo "ok: tarvelo.exe imports only Windows system DLLs ($(echo "$imports" | wc -l))"
+else
+    echo "FAIL: tarvelo.exe imports $others"
+    failures=$((failures + 1))
+fi
+
 new_prefix suites
 build/host-tools/tests/tarvelo_make_certificates "$out/certificates"
 # Offscreen, Qt reads fonts from a folder: this machine's DejaVu, as Wine sees it.
