@@ -12,7 +12,7 @@ action="${1:-build}"
 
 source scripts/packages.sh
 ensure_packages g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev \
-    fonts-material-design-icons-iconfont dpkg-dev \
+    fonts-material-design-icons-iconfont dpkg-dev perl \
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine nsis zip
 if [ "$action" = test ]; then
     ensure_packages openssl xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib

@@ -8,6 +8,8 @@ set -euo pipefail
 deb="$(realpath "$1")"
 out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../scripts/packages.sh"
+ensure_packages desktop-file-utils appstream lintian xvfb xauth xdotool imagemagick x11-utils
 rm -rf "$out"
 mkdir -p "$out"
 export DEBIAN_FRONTEND=noninteractive
