@@ -80,6 +80,12 @@ Navigator::Navigator(QWidget* parent)
     , m_overlay(new TransitionOverlay(this))
     , m_animation(new QVariantAnimation(this))
 {
+    // One background for every page and for the slide between them: pages and scrolling
+    // bodies fill with the Window role (a scroll area turns its content's fill on).
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::window);
+    setPalette(background);
+
     // The overlay covers the whole stack with its own pixels: nothing beneath it is painted
     // while it shows.
     m_overlay->setAttribute(Qt::WA_OpaquePaintEvent);

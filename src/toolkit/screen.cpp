@@ -20,8 +20,7 @@ QWidget* Screen::makeScrollingBody()
     ScrollBars::makeSlim(m_scrollArea);
     m_scrollArea->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(m_scrollArea);
-    content->setAutoFillBackground(false);
-    m_scrollArea->setWidget(content);
+    m_scrollArea->setWidget(content); // fills content with the Window role (see Navigator)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

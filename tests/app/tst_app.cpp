@@ -21,6 +21,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/outlined_field.h"
 #include "toolkit/raised_button.h"
+#include "toolkit/theme.h"
 #include "toolkit/top_bar.h"
 
 #include <QAccessible>
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void catalogShowsTheSixStoresInOrder();
     void catalogGeometry();
     void tappingAStoreOpensItsProfile();
+    void everyScreenHasTheOneBackground_data();
+    void everyScreenHasTheOneBackground();
     void profileShowsFiveProductsInRowsOfThree();
     void contactChangesNothing();
     void catalogAsksOnlyForVisiblePhotographs();
@@ -382,6 +385,37 @@ void TestApp::catalogGeometry()
     QCOMPARE(fourth.left(), first.left());
     QCOMPARE(first.left(), 20); // the grid's own inset
     QCOMPARE(inWindow(grid).top(), introBottom + 10);
+}
+
+void TestApp::everyScreenHasTheOneBackground_data()
+{
+    QTest::addColumn<QString>("screen");
+    for (const char* screen : {"welcome", "catalog", "profile", "sell"})
+        QTest::newRow(screen) << QString::fromLatin1(screen);
+}
+
+void TestApp::everyScreenHasTheOneBackground()
+{
+    QFETCH(QString, screen);
+    Window window;
+    if (screen == QLatin1String("catalog") || screen == QLatin1String("profile"))
+        click(window.top<SplashScreen>()->buyButton());
+    if (screen == QLatin1String("profile")) {
+        window.settle();
+        CardGridView* grid = window.top<CatalogScreen>()->grid();
+        const QModelIndex store = grid->model()->index(0, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(store).center());
+    }
+    if (screen == QLatin1String("sell"))
+        click(window.top<SplashScreen>()->sellButton());
+    window.settle();
+    // A corner of the page, just under the top bar where there is one: nothing is drawn there.
+    const TopBarWidget* bar = window.navigator->topBar();
+    const QPoint corner(3, (bar ? inWindow(bar).bottom() + 1 : 0) + 3);
+    const QImage shown = window.app->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(corner)).name(), Theme::window.name());
+    QCOMPARE(QColor(shown.pixel(shown.width() - 4, shown.height() - 4)).name(),
+             Theme::window.name());
 }
 
 void TestApp::tappingAStoreOpensItsProfile()
