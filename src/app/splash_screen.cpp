@@ -84,9 +84,10 @@ void SplashScreen::applyMetrics()
         button->setFixedLabelWidth(widthPercent(40));
     }
 
-    // The gaps between the elements, top to bottom; the margins keep room for the shadows.
+    // The gaps between the elements, top to bottom. The bottom margin keeps room for the
+    // buttons' shadows; the top one matches it, so that the column sits in the middle.
     m_column->setSpacing(0);
-    m_column->setContentsMargins(0, 16, 0, 24);
+    m_column->setContentsMargins(0, 24, 0, 24);
     const int iconGap = qRound(heightPercent(3));
     const int titleGap = qRound(heightPercent(1));
     const int buttonsGap = qRound(heightPercent(5));

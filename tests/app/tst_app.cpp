@@ -250,6 +250,21 @@ void TestApp::welcomeGeometry()
     QCOMPARE(s.left() - b.right() - 1, 50);
     QCOMPARE(b.top(), s.top());
     QVERIFY(qAbs((b.left() + s.right()) / 2.0 - 500) <= 1); // the row is centred
+    // The column, from the icon's top to the buttons' bottom, is centred in the window.
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : splash->findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull())
+            icon = label;
+    }
+    QVERIFY(icon);
+    for (const QSize size : {QSize(1000, 500), QSize(1280, 800)}) {
+        window.app->resize(size);
+        QTRY_COMPARE(splash->size(), size);
+        const double middle = (inWindow(icon).top() + inWindow(buy).bottom() + 1) / 2.0;
+        QVERIFY2(qAbs(middle - size.height() / 2.0) <= 1, qPrintable(QString::number(middle)));
+    }
+    window.app->resize(1000, 500);
+    QTRY_COMPARE(buy->width(), 400);
     QCOMPARE(buy->text(), QStringLiteral("Comprar"));
     QCOMPARE(sell->text(), QStringLiteral("Vender"));
     QVERIFY(splash->findChild<QLabel*>() != nullptr);
