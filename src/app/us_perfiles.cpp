@@ -2,11 +2,11 @@
 
 #include "toolkit/card_grid.h"
 #include "toolkit/image_view.h"
+#include "toolkit/raised_button.h"
 #include "toolkit/screen_metrics.h"
 #include "toolkit/theme.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -69,8 +69,7 @@ StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
     QPalette grey = m_description->palette();
     grey.setColor(QPalette::WindowText, Theme::mutedText);
     m_description->setPalette(grey);
-    m_contact = new QPushButton(tr("Contactar"), content);
-    m_contact->setCursor(Qt::PointingHandCursor);
+    m_contact = new RaisedButton(tr("Contactar"), {}, content);
     m_heading = textLabel(tr("Productos Disponibles"), content);
 
     auto* model = new EntryListModel(m_products,
@@ -99,6 +98,11 @@ StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
     m_column->addWidget(m_grid);
     m_column->addStretch(1);
     setFocusProxy(m_contact);
+}
+
+QAbstractButton* StoreProfileScreen::contactButton() const
+{
+    return m_contact;
 }
 
 std::optional<Screen::TopBar> StoreProfileScreen::topBar() const

@@ -6,7 +6,8 @@
 class CardGridView;
 class NetworkImageView;
 class QLabel;
-class QPushButton;
+class QAbstractButton;
+class RaisedButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -30,7 +31,7 @@ public:
     QScrollArea* page() const { return scrollArea(); }
     CardGridView* productGrid() const { return m_grid; }
     NetworkImageView* photo() const { return m_photo; }
-    QPushButton* contactButton() const { return m_contact; }
+    QAbstractButton* contactButton() const;
     QLabel* nameLabel() const { return m_name; }
     QLabel* descriptionLabel() const { return m_description; }
 
@@ -43,7 +44,7 @@ private:
     NetworkImageView* m_photo = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_description = nullptr;
-    QPushButton* m_contact = nullptr;
+    RaisedButton* m_contact = nullptr;
     QLabel* m_heading = nullptr;
     CardGridView* m_grid = nullptr;
     QList<class QSpacerItem*> m_gaps; // after the photo, name, description, button, heading

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/theme.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QMarginsF>
@@ -13,9 +15,10 @@ class RaisedButton : public QAbstractButton {
     Q_DISABLE_COPY_MOVE(RaisedButton)
 
 public:
+    // The defaults are the plain raised button: a light fill, dark text, a low shadow.
     struct Look {
-        QColor fill;
-        QColor label;
+        QColor fill = Theme::muted;
+        QColor label = Theme::text;
         double radius = 4;
         double elevation = 2;
     };

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void everyScreenHasTheOneBackground();
     void profileShowsFiveProductsInRowsOfThree();
     void contactChangesNothing();
+    void contactIsARaisedButton();
     void catalogAsksOnlyForVisiblePhotographs();
     void catalogPhotographsComeFromTheCacheOnTheSecondVisit();
 
@@ -505,6 +506,26 @@ void TestApp::contactChangesNothing()
     QCOMPARE(window.navigator->depth(), 2);
     QCOMPARE(window.top<StoreProfileScreen>(), profile);
     QCOMPARE(profile->descriptionLabel()->text(), QStringLiteral("La mejor tienda del mundo"));
+}
+
+void TestApp::contactIsARaisedButton()
+{
+    Window window;
+    window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
+    window.settle();
+    QAbstractButton* contact = window.top<StoreProfileScreen>()->contactButton();
+    // As the app's other raised buttons: room around the label, a light fill, a shadow below.
+    const auto* raised = qobject_cast<RaisedButton*>(contact);
+    QVERIFY(raised);
+    const QRectF label = raised->labelRect();
+    QVERIFY(label.left() >= 12 && contact->width() - label.right() >= 12);
+    QVERIFY(label.top() >= 6 && contact->height() - label.bottom() >= 6);
+    const QImage shown = window.app->grab().toImage();
+    const QRect button = inWindow(contact);
+    QCOMPARE(QColor(shown.pixel(button.left() + 6, button.center().y())).name(),
+             Theme::muted.name());
+    const QColor below(shown.pixel(button.center().x(), button.bottom() + 2));
+    QVERIFY2(below.lightness() < Theme::window.lightness(), qPrintable(below.name()));
 }
 
 void TestApp::catalogAsksOnlyForVisiblePhotographs()
