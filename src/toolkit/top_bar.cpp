@@ -9,8 +9,11 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
-constexpr int kBarHeight = 56;
+constexpr int kBarHeight = 56;  // at the least; more when the title needs it
+constexpr int kTitleMargin = 8; // above and below the title's line
 constexpr int kBackIconSize = 24;
 } // namespace
 
@@ -48,6 +51,9 @@ TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
 void TopBarWidget::applyMetrics()
 {
     m_title->setFont(Theme::font(scaledTextSize(m_spec.titleSize), 500));
+    // The title grows with the window; the bar grows with it (the back control, a fixed size,
+    // stays centred in it).
+    setFixedHeight(std::max(kBarHeight, m_title->fontMetrics().height() + 2 * kTitleMargin));
     const double ratio = devicePixelRatioF();
     m_back->setIcon(
         QIcon(Icons::pixmap(Icons::Glyph::ArrowBack, kBackIconSize, ratio, Theme::text)));

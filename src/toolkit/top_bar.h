@@ -18,6 +18,7 @@ public:
     void applyMetrics();
     QString title() const;
     QToolButton* backButton() const { return m_back; }
+    QLabel* titleLabel() const { return m_title; }
 
 Q_SIGNALS:
     void backRequested();

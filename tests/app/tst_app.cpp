@@ -103,6 +103,8 @@ private Q_SLOTS:
     void tappingAStoreOpensItsProfile();
     void everyScreenHasTheOneBackground_data();
     void everyScreenHasTheOneBackground();
+    void topBarHoldsItsTitleAtEverySize_data();
+    void topBarHoldsItsTitleAtEverySize();
     void profileShowsFiveProductsInRowsOfThree();
     void contactChangesNothing();
     void contactIsARaisedButton();
@@ -432,6 +434,35 @@ void TestApp::everyScreenHasTheOneBackground()
     QCOMPARE(QColor(shown.pixel(corner)).name(), Theme::window.name());
     QCOMPARE(QColor(shown.pixel(shown.width() - 4, shown.height() - 4)).name(),
              Theme::window.name());
+}
+
+void TestApp::topBarHoldsItsTitleAtEverySize_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize size : {QSize(1000, 500), QSize(1920, 1080), QSize(2560, 1440)})
+        QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())))
+            << size;
+}
+
+void TestApp::topBarHoldsItsTitleAtEverySize()
+{
+    QFETCH(QSize, size);
+    Window window(size);
+    click(window.top<SplashScreen>()->sellButton());
+    window.settle();
+    const TopBarWidget* bar = window.navigator->topBar();
+    QVERIFY(bar);
+    QVERIFY(bar->height() >= 56);
+    // The whole line of the title lies inside the bar, with room above and below.
+    const QRect title = inWindow(bar->titleLabel());
+    const int line = bar->titleLabel()->fontMetrics().height();
+    const QRect barRect = inWindow(bar);
+    QVERIFY2(title.height() >= line,
+             qPrintable(QStringLiteral("%1 < %2").arg(title.height()).arg(line)));
+    QVERIFY2(barRect.height() >= line + 16, qPrintable(QString::number(barRect.height())));
+    // The back control is centred in the bar.
+    const QRect back = inWindow(bar->backButton());
+    QVERIFY(qAbs(back.center().y() - barRect.center().y()) <= 1);
 }
 
 void TestApp::tappingAStoreOpensItsProfile()
