@@ -407,7 +407,16 @@ void CardGridView::updateGeometries()
     if (m_mode == Mode::Scrolling) {
         const double content = m_geometry.contentHeight(contentWidth(), items);
         QScrollBar* bar = verticalScrollBar();
-        bar->setRange(0, std::max(0, int(std::ceil(content)) - viewport()->height()));
+        int range = std::max(0, int(std::ceil(content)) - viewport()->height());
+        // The bar shows only while there is something to scroll, and takes its width from the
+        // cells: near the edge the narrower cells fit, the bar goes, the wider cells no longer
+        // fit, the bar comes back, and so on for as long as the screen is shown. The whole
+        // width (the bar's included) decides instead: if the cells do not fit at it, the bar
+        // stays, with at least a pixel to scroll.
+        const double wholeWidth = contentsRect().width();
+        if (range == 0 && m_geometry.contentHeight(wholeWidth, items) > viewport()->height())
+            range = 1;
+        bar->setRange(0, range);
         bar->setPageStep(viewport()->height());
         bar->setSingleStep(std::max(1, int(m_geometry.cellHeight(contentWidth()) / 4)));
     } else if (items != m_wrappedItems) {

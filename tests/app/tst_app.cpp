@@ -100,6 +100,7 @@ private Q_SLOTS:
 
     void catalogShowsTheSixStoresInOrder();
     void catalogGeometry();
+    void catalogLayoutSettlesAtEverySize();
     void tappingAStoreOpensItsProfile();
     void everyScreenHasTheOneBackground_data();
     void everyScreenHasTheOneBackground();
@@ -463,6 +464,57 @@ void TestApp::topBarHoldsItsTitleAtEverySize()
     // The back control is centred in the bar.
     const QRect back = inWindow(bar->backButton());
     QVERIFY(qAbs(back.center().y() - barRect.center().y()) <= 1);
+}
+
+namespace {
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+void TestApp::catalogLayoutSettlesAtEverySize()
+{
+    // Heights across the edge where the six cards stop fitting: with the scroll bar the cells
+    // are narrower and shorter, without it wider and taller. At every height the layout must
+    // come to rest: no repaints and a steady scroll range once laid out.
+    Window window(QSize(1000, 500));
+    click(window.top<SplashScreen>()->buyButton());
+    window.settle();
+    CardGridView* grid = window.top<CatalogScreen>()->grid();
+    PaintCounter counter(grid->viewport());
+    const auto layOut = [&](int height) {
+        window.app->resize(1000, height);
+        QTest::qWait(50); // laid out, painted
+    };
+    int edge = 0; // the first height, coming from below, at which nothing scrolls
+    for (int height = 400; height <= 1400 && !edge; height += 8) {
+        layOut(height);
+        if (grid->verticalScrollBar()->maximum() == 0)
+            edge = height;
+    }
+    QVERIFY(edge);
+    QStringList restless;
+    for (int height = edge - 16; height <= edge + 8; ++height) {
+        layOut(height);
+        const int range = grid->verticalScrollBar()->maximum();
+        counter.paints = 0;
+        QTest::qWait(60);
+        if (counter.paints > 0 || grid->verticalScrollBar()->maximum() != range)
+            restless << QString::number(height);
+    }
+    QVERIFY2(restless.isEmpty(),
+             qPrintable(QStringLiteral("restless at heights ") + restless.join(QLatin1Char(' '))));
 }
 
 void TestApp::tappingAStoreOpensItsProfile()
