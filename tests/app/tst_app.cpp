@@ -165,12 +165,12 @@ void TestApp::init()
     m_picker = picker.get();
     Services::install(std::make_unique<DialogFileSelector>(), std::move(picker));
     ImageLoader& loader = ImageLoader::instance();
-    loader.waitForIdle();
-    loader.clearCache();
-    // Downloads an earlier test left running must not count in this one.
-    QTRY_VERIFY(loader.isIdle());
-    loader.clearCache();
+    // Downloads an earlier test left running must not count in this one: a new network
+    // manager fails them at once (waiting for them took over 5 s on a loaded machine).
     loader.setNetworkAccess(new LocalNetworkAccess(m_server->port(), {m_certificate.certificate}));
+    loader.waitForIdle();
+    QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 30000);
+    loader.clearCache();
     m_server->resetCounts();
 }
 
