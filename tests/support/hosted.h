@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <utility>
+
 // A plain top-level window holding one widget that fills it, as the app's root holds its
 // frame. The widget's size constraints stay inside the window: a window whose minimum size
 // changes once shown makes the offscreen platform warn that it takes no size hints.
