@@ -195,8 +195,7 @@ ImageLoader::ImageLoader()
     m_fetcher->setNetwork(m_network);
     m_fetcher->moveToThread(&m_downloadThread);
     // The fetcher ends on its own thread, as that thread ends: downloads still under way are
-    // stopped while their network manager is whole. (Posting it a call instead would not do:
-    // the loader is destroyed with the application object, when events are no longer sent.)
+    // stopped while their network manager is whole, with no call left to post or wait for.
     connect(
         &m_downloadThread, &QThread::finished, m_fetcher, [fetcher = m_fetcher] { delete fetcher; },
         Qt::DirectConnection);

@@ -3,7 +3,6 @@
 #include "support/fixtures.h"
 
 #include <QDir>
-
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -21,7 +20,7 @@
 namespace {
 // Under Wine a test cannot wait for the Linux openssl program to finish, so the runner makes
 // the certificates beforehand (tarvelo_make_certificates) into the folder this variable
-// names: POOL_SIZE different ones of each kind, handed out in turn.
+// names: kPoolSize different ones of each kind, handed out in turn.
 constexpr auto kPoolVariable = "TARVELO_TEST_CERTIFICATES";
 
 QString poolName(const QString& kind, int index)
@@ -40,11 +39,7 @@ TestCertificate readCertificate(const QString& certPath, const QString& keyPath)
     QFile certFile(certPath);
     if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
         return TestCertificate{QSslCertificate(), QSslKey()};
-    const QByteArray keyPem = keyFile.readAll();
-    QSslKey key(keyPem, QSsl::Ec);
-    if (key.isNull())
-        key = QSslKey(keyPem, QSsl::Rsa);
-    return {QSslCertificate(certFile.readAll(), QSsl::Pem), key};
+    return {QSslCertificate(certFile.readAll(), QSsl::Pem), QSslKey(keyFile.readAll(), QSsl::Ec)};
 }
 
 std::optional<TestCertificate> fromPool(const QString& kind)
