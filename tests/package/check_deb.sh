@@ -67,10 +67,14 @@ if wait_for_window; then
     import -window "$window" "$out/welcome.png"
     find_buy_button "$out/welcome.png"
     [ -n "$buy_y" ] && pass "the welcome screen shows Comprar" || fail "no welcome screen"
-    xprop -id "$window" _NET_WM_ICON | grep -q "Icon (128 x 128)" &&
+    # Read whole before matching: grep -q stops at the first hit, and under pipefail the
+    # writer's SIGPIPE (the icons print as several KiB of text) would fail the check.
+    icons=$(xprop -id "$window" _NET_WM_ICON)
+    grep -q "Icon (128 x 128)" <<<"$icons" &&
         pass "the window carries the app icon" || fail "no icon on the window"
-    xprop -id "$window" WM_CLASS | grep -q '"Tarvelo"' &&
-        pass "its window class matches StartupWMClass" || fail "window class: $(xprop -id "$window" WM_CLASS)"
+    class=$(xprop -id "$window" WM_CLASS)
+    grep -q '"Tarvelo"' <<<"$class" &&
+        pass "its window class matches StartupWMClass" || fail "window class: $class"
 else
     fail "tarvelo showed no window"
 fi
