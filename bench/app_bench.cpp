@@ -1,5 +1,6 @@
 // In-process benchmarks of the app's real code paths, each against a baseline measured in the
-// same run: page pushes, photographs, event-loop stalls, the grid at scale, steady memory.
+// same run: page pushes, photographs, event-loop stalls, the grid at scale, idle cost, steady
+// memory.
 // Prints "figure value" lines; bench/run.sh turns them into the README's table.
 #include "app/catalogo.h"
 #include "app/my_app.h"
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 namespace {
@@ -461,6 +464,100 @@ int liveObjects()
     return count;
 }
 
+// CPU time the calling (UI) thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// What an idle window costs the UI thread: milliseconds of CPU per second, and paints per
+// second, while the event loop sleeps in the dispatcher and nothing changes.
+struct IdleCost {
+    double cpuMsPerS = 0;
+    double paintsPerS = 0;
+};
+
+IdleCost idleCost(int ms = 400)
+{
+    PaintCounter tally(qApp);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    const double before = threadCpuMs();
+    loop.exec();
+    return {(threadCpuMs() - before) * 1000 / ms, tally.paints * 1000.0 / ms};
+}
+
+// The idle cost of a screen at heights across the edge where its content stops fitting (the
+// scroll bar comes or goes there, and with it the cells' width): the median CPU over those
+// heights, and the most paints at any of them.
+IdleCost idleAcrossTheEdge(Stack& stack, QScrollBar* bar)
+{
+    const auto layOut = [&](int height) {
+        stack.app.resize(1000, height);
+        QElapsedTimer laidOut; // and painted
+        laidOut.start();
+        spinUntil([&] { return laidOut.elapsed() >= 60; });
+    };
+    int edge = 0;
+    for (int height = 400; height <= 2400 && !edge; height += 8) {
+        layOut(height);
+        if (bar->maximum() == 0)
+            edge = height;
+    }
+    expect(edge > 0, "the content fits at some height");
+    expect(spinUntil([] { return ImageLoader::instance().isIdle(); }), "photographs loaded");
+    QList<double> cpu;
+    double paints = 0;
+    for (int height = edge - 8; height <= edge + 8; height += 2) {
+        layOut(height);
+        // Photographs are decoded at their shown size: let the resize's own work end.
+        expect(spinUntil([] { return ImageLoader::instance().isIdle(); }), "photographs loaded");
+        idleCost(100);
+        const IdleCost cost = idleCost();
+        cpu << cost.cpuMsPerS;
+        paints = std::max(paints, cost.paintsPerS);
+    }
+    stack.app.resize(1280, 800);
+    return {median(cpu), paints};
+}
+
+void benchIdle(Stack& stack)
+{
+    QStackedWidget bare;
+    bare.addWidget(new QWidget);
+    bare.resize(1000, 700);
+    bare.show();
+    expect(QTest::qWaitForWindowExposed(&bare), "bare window shown");
+    QTest::qWait(200);
+    // The same windows as below: the loop's own cost per window counts alike.
+    QList<double> bareCpu;
+    for (int i = 0; i < 9; ++i)
+        bareCpu << idleCost().cpuMsPerS;
+    const IdleCost baseline{median(bareCpu), 0};
+    bare.hide();
+
+    stack.splash()->buyButton()->click();
+    settle(stack);
+    auto* catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
+    const IdleCost catalogCost = idleAcrossTheEdge(stack, catalog->grid()->verticalScrollBar());
+    stack.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
+    settle(stack);
+    auto* profile = qobject_cast<StoreProfileScreen*>(stack.navigator->top());
+    const IdleCost profileCost =
+        idleAcrossTheEdge(stack, profile->findChild<QScrollArea*>()->verticalScrollBar());
+    stack.navigator->pop();
+    stack.navigator->pop();
+    settle(stack);
+
+    report("idle_baseline_cpu_ms_per_s", baseline.cpuMsPerS);
+    report("idle_catalog_cpu_ms_per_s", catalogCost.cpuMsPerS);
+    report("idle_catalog_paints_per_s", catalogCost.paintsPerS);
+    report("idle_profile_cpu_ms_per_s", profileCost.cpuMsPerS);
+    report("idle_profile_paints_per_s", profileCost.paintsPerS);
+}
+
 void benchSteadyMemory(Stack& stack)
 {
     const auto cycle = [&] {
@@ -540,6 +637,8 @@ int main(int argc, char* argv[])
         benchChosenPicture(stack, big);
     if (wanted("scale"))
         benchScale(stack);
+    if (wanted("idle"))
+        benchIdle(stack);
     if (wanted("steady"))
         benchSteadyMemory(stack);
     if (wanted("faults"))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (release) and prints the tables: start-up as the median of interleaved
 # runs (A B A B ...) against a bare Qt window; the in-process suite (pushes against a bare page
-# switch, photographs, UI stalls, the grid at scale, steady memory, network faults) as medians
+# switch, photographs, UI stalls, the grid at scale, idle cost, steady memory, network faults) as medians
 # of five runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +55,10 @@ done
 printf '| grid: 100,000 against 10, first frame / scrolling frame | %s× / %s× |\n' \
     "$(ratio "$(fig scale_100000_first_ms)" "$(fig scale_10_first_ms)")" \
     "$(ratio "$(fig scale_100000_frame_ms)" "$(fig scale_10_frame_ms)")"
+printf '| idle window, UI thread CPU (ms per s, median over nine heights across the scroll edge): bare window / catalog / profile | %.2f / %.2f / %.2f |\n' \
+    "$(fig idle_baseline_cpu_ms_per_s)" "$(fig idle_catalog_cpu_ms_per_s)" "$(fig idle_profile_cpu_ms_per_s)"
+printf '| idle window, repaints per second at any of those heights: catalog / profile | %.1f / %.1f |\n' \
+    "$(fig idle_catalog_paints_per_s)" "$(fig idle_profile_paints_per_s)"
 printf '| 500 push/pop cycles of each screen: memory growth (KiB), widgets, objects | %.0f, %+.0f, %+.0f |\n' \
     "$(fig steady_memory_growth_kb)" "$(fig steady_widgets_delta)" "$(fig steady_objects_delta)"
 printf '\n| network fault (photograph served by a local server on its own thread) | longest UI stall (ms) | failure look shown within 3 s | resident memory growth (KiB) |\n|---|---|---|---|\n'

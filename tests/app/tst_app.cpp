@@ -100,7 +100,8 @@ private Q_SLOTS:
 
     void catalogShowsTheSixStoresInOrder();
     void catalogGeometry();
-    void catalogLayoutSettlesAtEverySize();
+    void layoutSettlesAtEverySize_data();
+    void layoutSettlesAtEverySize();
     void tappingAStoreOpensItsProfile();
     void everyScreenHasTheOneBackground_data();
     void everyScreenHasTheOneBackground();
@@ -466,51 +467,54 @@ void TestApp::topBarHoldsItsTitleAtEverySize()
     QVERIFY(qAbs(back.center().y() - barRect.center().y()) <= 1);
 }
 
-namespace {
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-} // namespace
-
-void TestApp::catalogLayoutSettlesAtEverySize()
+void TestApp::layoutSettlesAtEverySize_data()
 {
-    // Heights across the edge where the six cards stop fitting: with the scroll bar the cells
+    QTest::addColumn<bool>("profile");
+    QTest::newRow("catalog") << false;
+    QTest::newRow("profile") << true;
+}
+
+void TestApp::layoutSettlesAtEverySize()
+{
+    // Heights across the edge where the cards stop fitting: with the scroll bar the cells
     // are narrower and shorter, without it wider and taller. At every height the layout must
     // come to rest: no repaints and a steady scroll range once laid out.
+    QFETCH(bool, profile);
     Window window(QSize(1000, 500));
-    click(window.top<SplashScreen>()->buyButton());
-    window.settle();
-    CardGridView* grid = window.top<CatalogScreen>()->grid();
+    QScrollBar* bar = nullptr;
+    CardGridView* grid = nullptr;
+    if (profile) {
+        window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(0)));
+        window.settle();
+        auto* screen = window.top<StoreProfileScreen>();
+        grid = screen->productGrid();
+        bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+    } else {
+        click(window.top<SplashScreen>()->buyButton());
+        window.settle();
+        grid = window.top<CatalogScreen>()->grid();
+        bar = grid->verticalScrollBar();
+    }
+    QVERIFY(QTest::qWaitFor([] { return ImageLoader::instance().isIdle(); }, 10000));
     PaintCounter counter(grid->viewport());
     const auto layOut = [&](int height) {
         window.app->resize(1000, height);
         QTest::qWait(50); // laid out, painted
     };
     int edge = 0; // the first height, coming from below, at which nothing scrolls
-    for (int height = 400; height <= 1400 && !edge; height += 8) {
+    for (int height = 400; height <= 2400 && !edge; height += 8) {
         layOut(height);
-        if (grid->verticalScrollBar()->maximum() == 0)
+        if (bar->maximum() == 0)
             edge = height;
     }
     QVERIFY(edge);
     QStringList restless;
     for (int height = edge - 16; height <= edge + 8; ++height) {
         layOut(height);
-        const int range = grid->verticalScrollBar()->maximum();
+        const int range = bar->maximum();
         counter.paints = 0;
         QTest::qWait(60);
-        if (counter.paints > 0 || grid->verticalScrollBar()->maximum() != range)
+        if (counter.paints > 0 || bar->maximum() != range)
             restless << QString::number(height);
     }
     QVERIFY2(restless.isEmpty(),
