@@ -22,6 +22,16 @@ double verticalOffset(double elevation)
     return elevation * 0.5;
 }
 
+QColor shadowColour(double elevation)
+{
+    return QColor(0, 0, 0, qBound(40, static_cast<int>(50 + elevation * 6), 110));
+}
+
+int blurPasses(double elevation, double pixelRatio)
+{
+    return static_cast<int>(std::lround(blurRadius(elevation) * pixelRatio / 2.0));
+}
+
 // Three box blurs approximate a gaussian; only the alpha channel matters.
 void blurAlpha(QImage& image, int radius)
 {
@@ -98,12 +108,12 @@ const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(pixelRatio, pixelRatio);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, qBound(40, static_cast<int>(50 + elevation * 6), 110)));
+        painter.setBrush(shadowColour(elevation));
         painter.drawRoundedRect(QRectF(pad, pad, logicalSide - 2 * pad, logicalSide - 2 * pad),
                                 radius, radius);
     }
     // Only alpha is blurred: the colour is black, so premultiplied RGB stays zero.
-    blurAlpha(image, static_cast<int>(std::lround(blurRadius(elevation) * pixelRatio / 2.0)));
+    blurAlpha(image, blurPasses(elevation, pixelRatio));
     NinePatch patch{QPixmap::fromImage(image), corner};
     patch.pixmap.setDevicePixelRatio(pixelRatio);
     return *cache.insert(key, patch);
@@ -116,6 +126,7 @@ const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio)
 struct ShadowRing {
     QPixmap top, bottom, left, right;
     double margin = 0; // logical thickness of the strips
+    QPixmap whole;     // instead of the strips, for a surface too small to hold them
 };
 
 struct RingKey {
@@ -125,6 +136,32 @@ struct RingKey {
     QRect surface;                   // within the shadow, hundredths of a logical pixel
     bool operator==(const RingKey&) const = default;
 };
+
+// The shadow of a surface smaller than the nine-patch's two corners (a short button): its own
+// shape blurred, as the patch is, rather than the patch squeezed, which would stretch the
+// corners' fade along the edges.
+QPixmap wholeShadow(const RingKey& key, double elevation, double ratio)
+{
+    const QSize size = key.size;
+    QImage image(qCeil(size.width() * ratio), qCeil(size.height() * ratio),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        const QRectF surface(key.surface.x() / 100.0, key.surface.y() / 100.0,
+                             key.surface.width() / 100.0, key.surface.height() / 100.0);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ratio, ratio);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shadowColour(elevation));
+        painter.drawRoundedRect(surface.translated(0, verticalOffset(elevation)),
+                                key.radius / 100.0, key.radius / 100.0);
+    }
+    blurAlpha(image, blurPasses(elevation, ratio));
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
 
 const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const QRectF& surface,
                              double ratio)
@@ -136,6 +173,17 @@ const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const Q
             recent.splice(recent.begin(), recent, it);
             return it->second;
         }
+    }
+    const auto keep = [&](ShadowRing ring) -> const ShadowRing& {
+        recent.emplace_front(key, std::move(ring));
+        if (recent.size() > 16)
+            recent.pop_back();
+        return recent.front().second;
+    };
+    if (key.size.width() < 2 * patch.margin || key.size.height() < 2 * patch.margin) {
+        ShadowRing ring;
+        ring.whole = wholeShadow(key, key.elevation / 100.0, ratio);
+        return keep(std::move(ring));
     }
 
     // Each strip is painted on its own, the nine-patch stretched over the whole size and the
@@ -151,9 +199,12 @@ const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const Q
             QPainter painter(&image);
             painter.translate(-area.topLeft());
             painter.scale(ratio, ratio);
+            // The source margins are in the patch's own pixels, not logical ones.
+            const int source = qRound(patch.margin * patch.pixmap.devicePixelRatio());
             qDrawBorderPixmap(&painter, QRect(QPoint(0, 0), size),
                               QMargins(patch.margin, patch.margin, patch.margin, patch.margin),
-                              patch.pixmap);
+                              patch.pixmap, patch.pixmap.rect(),
+                              QMargins(source, source, source, source));
             if (qAlpha(key.fill) != 0) {
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setPen(Qt::NoPen);
@@ -171,10 +222,7 @@ const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const Q
     ring.bottom = strip(QRect(0, device.height() - m, device.width(), m));
     ring.left = strip(QRect(0, m, m, device.height() - 2 * m));
     ring.right = strip(QRect(device.width() - m, m, m, device.height() - 2 * m));
-    recent.emplace_front(key, std::move(ring));
-    if (recent.size() > 16)
-        recent.pop_back();
-    return recent.front().second;
+    return keep(std::move(ring));
 }
 
 void paintRaised(QPainter& painter, const QRectF& surface, double radius, double elevation,
@@ -202,29 +250,40 @@ void paintRaised(QPainter& painter, const QRectF& surface, double radius, double
     const QRect target = surface.adjusted(-pad, -pad, pad, pad)
                              .translated(0, verticalOffset(elevation))
                              .toAlignedRect();
+    const bool small = target.width() < 2 * patch.margin || target.height() < 2 * patch.margin;
     // The strips hold the surface's corners only while the shadow's offset stays inside them.
-    const bool surfaceInRing = filled && verticalOffset(elevation) < radius;
-    if (target.width() < 2 * patch.margin || target.height() < 2 * patch.margin) {
-        painter.drawPixmap(target, patch.pixmap);
-        if (filled)
-            plainFill();
-        return;
-    }
+    const bool surfaceInRing = filled && !small && verticalOffset(elevation) < radius;
     if (filled && !surfaceInRing) {
         paintRaised(painter, surface, radius, elevation, Qt::transparent);
         plainFill();
         return;
     }
-    const QRectF local = surface.translated(-QPointF(target.topLeft()));
+    // The strips are whole device pixels: lay them from a point on the device's grid, so that
+    // the surface's edge baked into them lands where a direct fill would put it.
+    QPointF origin = target.topLeft();
+    if (painter.deviceTransform().type() <= QTransform::TxScale) {
+        const QPointF onDevice = painter.deviceTransform().map(origin);
+        origin = painter.deviceTransform().inverted().map(
+            QPointF(std::round(onDevice.x()), std::round(onDevice.y())));
+    }
+    const QRectF local = surface.translated(-origin);
     const RingKey key{hundredths(radius), hundredths(elevation),
                       hundredths(ratio),  surfaceInRing ? fill.rgba() : QRgb(0),
                       target.size(),      hundredths(local)};
     const ShadowRing& ring = shadowRing(patch, key, local, ratio);
+    if (small) {
+        painter.drawPixmap(origin, ring.whole);
+        return;
+    }
     const double m = ring.margin;
-    painter.drawPixmap(QPointF(target.topLeft()), ring.top);
-    painter.drawPixmap(QPointF(target.left(), target.top() + m), ring.left);
-    painter.drawPixmap(QPointF(target.right() + 1 - m, target.top() + m), ring.right);
-    painter.drawPixmap(QPointF(target.left(), target.bottom() + 1 - m), ring.bottom);
+    // The far strips where they were cut from: the whole ring is whole device pixels, so at a
+    // fractional ratio it can be a little larger than the target.
+    const double farRight = origin.x() + ring.top.width() / ratio - m;
+    const double farBottom = origin.y() + (ring.left.height() + ring.top.height()) / ratio;
+    painter.drawPixmap(origin, ring.top);
+    painter.drawPixmap(QPointF(origin.x(), origin.y() + m), ring.left);
+    painter.drawPixmap(QPointF(farRight, origin.y() + m), ring.right);
+    painter.drawPixmap(QPointF(origin.x(), farBottom), ring.bottom);
     if (surfaceInRing) {
         // The rest is plain surface; one pixel of overlap with the strips (surface there too)
         // leaves no seam at fractional pixel ratios.

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn();
 
     void surfaceFromTheCacheMatchesOnePaintedDirectly_data();
+    void smallSurfaceShadowIsALargeOnesCutToSize_data();
+    void smallSurfaceShadowIsALargeOnesCutToSize();
     void surfaceFromTheCacheMatchesOnePaintedDirectly();
     void photoFramesMatchTheirPictureAndNeverGoStale_data();
     void photoFramesMatchTheirPictureAndNeverGoStale();
@@ -545,6 +547,64 @@ void TestToolkit::surfaceFromTheCacheMatchesOnePaintedDirectly()
     // The middle of the surface is the fill.
     const QPoint middle = (surface.center() * ratio).toPoint();
     QCOMPARE(cached.pixelColor(middle), QColor(Qt::white));
+}
+
+void TestToolkit::smallSurfaceShadowIsALargeOnesCutToSize_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("elevation");
+    QTest::newRow("a 37 px high button") << 1.0 << QSizeF(400, 37) << 20.0 << 2.0;
+    QTest::newRow("short, 1.5x") << 1.5 << QSizeF(300, 30) << 15.0 << 4.0;
+    QTest::newRow("narrow") << 1.0 << QSizeF(30, 300) << 15.0 << 4.0;
+}
+
+void TestToolkit::smallSurfaceShadowIsALargeOnesCutToSize()
+{
+    // Along its straight edges a small surface casts the same shadow as a large one: compare
+    // the bands outside each edge (in the small dimension) with a 300 x 300 surface's.
+    QFETCH(double, ratio);
+    QFETCH(QSizeF, size);
+    QFETCH(double, radius);
+    QFETCH(double, elevation);
+    const QPointF origin(40, 40);
+    const QSize canvasSize(400 + 80, 300 + 80);
+    const auto shadow = [&](QSizeF surfaceSize) {
+        QImage image = canvas(canvasSize, ratio);
+        QPainter painter(&image);
+        Elevation::paintShadow(painter, QRectF(origin, surfaceSize), radius, elevation);
+        return image;
+    };
+    const QSizeF large(300, 300);
+    const QImage small = shadow(size);
+    const QImage reference = shadow(large);
+    const bool across = size.height() < size.width(); // bands above and below
+    const int reach = Elevation::extent(elevation) + 2;
+    // The straight run of the long edges, clear of the corners; in device pixels.
+    const double along = across ? size.width() : size.height();
+    const int runStart = qCeil((radius + reach) * ratio);
+    const int runEnd = qFloor((std::min(along, 300.0) - radius - reach) * ratio);
+    QVERIFY(runEnd > runStart);
+    int largest = 0;
+    for (int depth = -reach; depth < reach; ++depth) {
+        for (int run = runStart; run < runEnd; ++run) {
+            const int o = qRound(40 * ratio);
+            // Near edge (top or left) at the same place in both; the far edge at each one's own.
+            const int nearLine = o + depth;
+            const int farSmall =
+                qRound(((across ? size.height() : size.width()) + 40) * ratio) - 1 - depth;
+            const int farLarge = qRound((300 + 40) * ratio) - 1 - depth;
+            const auto at = [&](const QImage& image, int line) {
+                return across ? image.pixel(o + run, line) : image.pixel(line, o + run);
+            };
+            for (const auto& [a, b] : {std::pair{at(small, nearLine), at(reference, nearLine)},
+                                       std::pair{at(small, farSmall), at(reference, farLarge)}})
+                largest = std::max(
+                    {largest, std::abs(qRed(a) - qRed(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    QVERIFY2(largest <= 6, qPrintable(QString::number(largest)));
 }
 
 void TestToolkit::photoFramesMatchTheirPictureAndNeverGoStale_data()
