@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -18,8 +19,9 @@
 #include <cmath>
 
 namespace {
-// One card of a grid, as assistive technologies see it: a list item named after its title.
-class CardItemAccessible : public QAccessibleInterface {
+// One card of a grid, as assistive technologies see it: a list item named after its title,
+// described by its other texts, and pressed as a click or Enter would press it.
+class CardItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     CardItemAccessible(CardGridView* view, int row)
         : m_view(view)
@@ -60,6 +62,24 @@ public:
         return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return isValid() && m_view->activatesCards() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid() && m_view->activatesCards()) {
+            const QModelIndex index = m_view->model()->index(m_row, 0);
+            m_view->setCurrentIndex(index);
+            Q_EMIT m_view->cardActivated(index);
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -639,6 +659,11 @@ void CardGridView::wheelEvent(QWheelEvent* event)
         return;
     }
     QAbstractItemView::wheelEvent(event);
+}
+
+bool CardGridView::activatesCards() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&CardGridView::cardActivated));
 }
 
 void CardGridView::keyPressEvent(QKeyEvent* event)

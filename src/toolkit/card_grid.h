@@ -72,6 +72,8 @@ public:
     void setCardStyle(const CardStyle& style);
     CardDelegate* cardDelegate() const { return m_delegate; }
     Mode mode() const { return m_mode; }
+    // Whether activating a card does anything: something listens to cardActivated.
+    bool activatesCards() const;
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

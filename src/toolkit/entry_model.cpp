@@ -24,8 +24,11 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return entry.value(m_keys.title);
     case SubtitleRole:
-    case Qt::AccessibleDescriptionRole:
         return entry.value(m_keys.subtitle);
+    case Qt::AccessibleDescriptionRole: // every text the card shows under its title
+        return m_keys.detail.isEmpty() ? entry.value(m_keys.subtitle)
+                                       : entry.value(m_keys.subtitle) + QLatin1String(", ") +
+                                             entry.value(m_keys.detail);
     case DetailRole:
         return m_keys.detail.isEmpty() ? QVariant() : QVariant(entry.value(m_keys.detail));
     case ImageUrlRole:

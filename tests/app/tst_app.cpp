@@ -103,6 +103,7 @@ private Q_SLOTS:
     void layoutSettlesAtEverySize_data();
     void layoutSettlesAtEverySize();
     void tappingAStoreOpensItsProfile();
+    void assistiveTechnologyReadsAndPressesCards();
     void everyScreenHasTheOneBackground_data();
     void everyScreenHasTheOneBackground();
     void topBarHoldsItsTitleAtEverySize_data();
@@ -544,6 +545,38 @@ void TestApp::tappingAStoreOpensItsProfile()
     QCOMPARE(window.top<CatalogScreen>(), catalog);
     window.back();
     QVERIFY(window.top<SplashScreen>());
+}
+
+void TestApp::assistiveTechnologyReadsAndPressesCards()
+{
+    // A screen reader reads a store's description and presses it, as Enter opens it; on the
+    // profile it reads each product's description and price, and finds nothing to press.
+    Window window;
+    click(window.top<SplashScreen>()->buyButton());
+    window.settle();
+    QAccessibleInterface* stores =
+        QAccessible::queryAccessibleInterface(window.top<CatalogScreen>()->grid());
+    QAccessibleInterface* morvane = stores->child(3);
+    QCOMPARE(morvane->text(QAccessible::Description), QStringLiteral("La mejor tienda del mundo"));
+    QAccessibleActionInterface* action = morvane->actionInterface();
+    QVERIFY(action);
+    QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    action->doAction(QAccessibleActionInterface::pressAction());
+    auto* profile = window.top<StoreProfileScreen>();
+    QVERIFY(profile);
+    QCOMPARE(profile->nameLabel()->text(), QStringLiteral("MorvaneShoes"));
+
+    QAccessibleInterface* products = QAccessible::queryAccessibleInterface(profile->productGrid());
+    QCOMPARE(products->childCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QAccessibleInterface* product = products->child(i);
+        QCOMPARE(product->text(QAccessible::Name), QStringLiteral("Producto %1").arg(i + 1));
+        QCOMPARE(product->text(QAccessible::Description),
+                 QStringLiteral("Descripción del producto %1, $%2.99").arg(i + 1).arg(i * 10 + 9));
+        QVERIFY(product->actionInterface()->actionNames().isEmpty());
+    }
+    products->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(window.top<StoreProfileScreen>(), profile);
 }
 
 void TestApp::profileShowsFiveProductsInRowsOfThree()
