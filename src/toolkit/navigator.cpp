@@ -81,10 +81,13 @@ Navigator::Navigator(QWidget* parent)
     , m_animation(new QVariantAnimation(this))
 {
     // One background for every page and for the slide between them: pages and scrolling
-    // bodies fill with the Window role (a scroll area turns its content's fill on).
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Theme::window);
-    setPalette(background);
+    // bodies fill with the Window role (a scroll area turns its content's fill on). One text
+    // colour for labels and fields, the one the painted texts (cards, buttons) use.
+    QPalette look = palette();
+    look.setColor(QPalette::Window, Theme::window);
+    look.setColor(QPalette::WindowText, Theme::text);
+    look.setColor(QPalette::Text, Theme::text);
+    setPalette(look);
 
     // The overlay covers the whole stack with its own pixels: nothing beneath it is painted
     // while it shows.

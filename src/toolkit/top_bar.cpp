@@ -15,6 +15,8 @@ namespace {
 constexpr int kBarHeight = 56;  // at the least; more when the title needs it
 constexpr int kTitleMargin = 8; // above and below the title's line
 constexpr int kBackIconSize = 24;
+constexpr int kLeftMargin = 4; // before the back control
+constexpr int kRightMargin = 16;
 } // namespace
 
 TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
@@ -40,12 +42,15 @@ TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
     m_title->setAccessibleName(spec.title);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 16, 0);
+    layout->setContentsMargins(kLeftMargin, 0, kRightMargin, 0);
     layout->setSpacing(8);
     layout->addWidget(m_back);
     layout->addWidget(m_title, 1);
+    // A centred title is centred on the bar, not on what the back control leaves: the space
+    // after it matches the margin, the back control and the spacing before it (a layout puts
+    // no spacing next to a spacer).
     if (spec.centeredTitle)
-        layout->addSpacing(m_back->width()); // keeps the title centred on the bar, not the rest
+        layout->addSpacing(kLeftMargin + m_back->width() + layout->spacing() - kRightMargin);
 }
 
 void TopBarWidget::applyMetrics()

@@ -9,6 +9,7 @@
 #include "app/vender.h"
 #include "services/file_selector.h"
 #include "services/registry.h"
+#include "support/app_window.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
 #include "support/https_server.h"
@@ -40,46 +41,6 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
-
-namespace {
-// A root window of the given size, with the welcome screen shown in it.
-struct Window {
-    std::unique_ptr<MyApp> app;
-    Navigator* navigator = nullptr;
-
-    explicit Window(QSize size = QSize(1000, 500))
-        : app(std::make_unique<MyApp>())
-    {
-        app->resize(size);
-        app->show();
-        app->activateWindow();
-        if (QTest::qWaitForWindowActive(app.get()))
-            navigator = app->navigator();
-    }
-    template <typename T> T* top() const { return qobject_cast<T*>(navigator->top()); }
-    void settle() const
-    {
-        if (!QTest::qWaitFor([this] { return !navigator->isAnimating(); }, 2000))
-            qWarning("the page transition did not end");
-    }
-    void back() const
-    {
-        QTest::mouseClick(navigator->topBar()->backButton(), Qt::LeftButton);
-        settle();
-    }
-};
-
-void click(QWidget* widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-QRect inWindow(const QWidget* widget, const QRect& rect = {})
-{
-    const QRect r = rect.isNull() ? widget->rect() : rect;
-    return QRect(widget->mapTo(widget->window(), r.topLeft()), r.size());
-}
-} // namespace
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -224,7 +185,7 @@ void TestApp::rootWritesTheMetrics()
     QFETCH(QSize, size);
     QFETCH(bool, landscape);
     QFETCH(bool, phone);
-    Window window(size);
+    AppWindow window(size);
     QVERIFY(window.navigator);
     const ScreenMetrics& metrics = ScreenMetrics::current();
     QCOMPARE(metrics.width, double(size.width()));
@@ -237,7 +198,7 @@ void TestApp::rootWritesTheMetrics()
 
 void TestApp::welcomeGeometry()
 {
-    Window window;
+    AppWindow window;
     auto* splash = window.top<SplashScreen>();
     QVERIFY(splash);
     RaisedButton* buy = splash->buyButton();
@@ -286,7 +247,7 @@ void TestApp::welcomeGeometry()
 
 void TestApp::resizeReappliesTheSizes()
 {
-    Window window;
+    AppWindow window;
     auto* splash = window.top<SplashScreen>();
     window.app->resize(1200, 800);
     QTRY_COMPARE(splash->buyButton()->width(), 480);
@@ -327,7 +288,7 @@ void TestApp::startupGoesOnWhenThePickerFailsToRegister()
 
 void TestApp::catalogShowsTheSixStoresInOrder()
 {
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->buyButton());
     auto* catalog = window.top<CatalogScreen>();
     QVERIFY(catalog);
@@ -380,7 +341,7 @@ void TestApp::catalogShowsTheSixStoresInOrder()
 
 void TestApp::catalogGeometry()
 {
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
@@ -418,7 +379,7 @@ void TestApp::everyScreenHasTheOneBackground_data()
 void TestApp::everyScreenHasTheOneBackground()
 {
     QFETCH(QString, screen);
-    Window window;
+    AppWindow window;
     if (screen == QLatin1String("catalog") || screen == QLatin1String("profile"))
         click(window.top<SplashScreen>()->buyButton());
     if (screen == QLatin1String("profile")) {
@@ -450,7 +411,7 @@ void TestApp::topBarHoldsItsTitleAtEverySize_data()
 void TestApp::topBarHoldsItsTitleAtEverySize()
 {
     QFETCH(QSize, size);
-    Window window(size);
+    AppWindow window(size);
     click(window.top<SplashScreen>()->sellButton());
     window.settle();
     const TopBarWidget* bar = window.navigator->topBar();
@@ -481,7 +442,7 @@ void TestApp::layoutSettlesAtEverySize()
     // are narrower and shorter, without it wider and taller. At every height the layout must
     // come to rest: no repaints and a steady scroll range once laid out.
     QFETCH(bool, profile);
-    Window window(QSize(1000, 500));
+    AppWindow window(QSize(1000, 500));
     QScrollBar* bar = nullptr;
     CardGridView* grid = nullptr;
     if (profile) {
@@ -524,7 +485,7 @@ void TestApp::layoutSettlesAtEverySize()
 
 void TestApp::tappingAStoreOpensItsProfile()
 {
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
@@ -551,7 +512,7 @@ void TestApp::assistiveTechnologyReadsAndPressesCards()
 {
     // A screen reader reads a store's description and presses it, as Enter opens it; on the
     // profile it reads each product's description and price, and finds nothing to press.
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     QAccessibleInterface* stores =
@@ -582,7 +543,7 @@ void TestApp::assistiveTechnologyReadsAndPressesCards()
 void TestApp::profileShowsFiveProductsInRowsOfThree()
 {
     TARVELO_NEEDS_TLS_SERVER();
-    Window window;
+    AppWindow window;
     auto store = CatalogScreen::sampleStores().at(0);
     window.navigator->push(new StoreProfileScreen(store));
     window.settle();
@@ -615,7 +576,7 @@ void TestApp::profileShowsFiveProductsInRowsOfThree()
 
 void TestApp::contactChangesNothing()
 {
-    Window window;
+    AppWindow window;
     window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
     window.settle();
     auto* profile = window.top<StoreProfileScreen>();
@@ -630,7 +591,7 @@ void TestApp::contactChangesNothing()
 
 void TestApp::contactIsARaisedButton()
 {
-    Window window;
+    AppWindow window;
     window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
     window.settle();
     QAbstractButton* contact = window.top<StoreProfileScreen>()->contactButton();
@@ -651,7 +612,7 @@ void TestApp::contactIsARaisedButton()
 void TestApp::catalogAsksOnlyForVisiblePhotographs()
 {
     TARVELO_NEEDS_TLS_SERVER();
-    Window window(QSize(900, 420));
+    AppWindow window(QSize(900, 420));
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
@@ -676,7 +637,7 @@ void TestApp::catalogAsksOnlyForVisiblePhotographs()
 void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit()
 {
     TARVELO_NEEDS_TLS_SERVER();
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
@@ -701,7 +662,7 @@ void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit()
 
 void TestApp::pickingThroughTheService()
 {
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     QVERIFY(sell);
@@ -757,7 +718,7 @@ void TestApp::pickingThroughTheService()
 
 void TestApp::pickerRequestIsTheGalleryOne()
 {
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     // Keyboard: the picture area is first in the form; Enter opens the picker.
@@ -787,7 +748,7 @@ void TestApp::pickerRequestIsTheGalleryOne()
 
 void TestApp::backWhileTheDialogIsOpenIsHarmless()
 {
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->sellButton());
     QPointer<SellScreen> sell = window.top<SellScreen>();
     click(sell->pictureArea());
@@ -804,7 +765,7 @@ void TestApp::backWhileTheDialogIsOpenIsHarmless()
 
 void TestApp::formOpensEmptyAgain()
 {
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     QTest::keyClicks(sell->nameField()->lineEdit(), QStringLiteral("Botas"));
@@ -838,7 +799,7 @@ void TestApp::realDialogOffersOneImagesFilter()
     QVERIFY(Fixtures::writeFile(photo, Fixtures::encodedImage(QSize(320, 240), "JPG")));
     QVERIFY(Fixtures::writeFile(folder + QStringLiteral("/notas.txt"), "texto"));
 
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     click(sell->pictureArea());
@@ -974,7 +935,7 @@ void TestApp::badPictures()
     if (setup == Setup::Unreadable)
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
 
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     click(sell->pictureArea());
@@ -1006,7 +967,7 @@ void TestApp::badPictures()
 
 void TestApp::dropAcceptsImagesOnly()
 {
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     PictureArea* area = sell->pictureArea();
@@ -1037,7 +998,7 @@ void TestApp::dropAcceptsImagesOnly()
 
 void TestApp::fastPushAndPopWithClicksDuringTransitions()
 {
-    Window window;
+    AppWindow window;
     auto* splash = window.top<SplashScreen>();
     // A click lands on whatever is under the mouse: during a transition, the overlay.
     const auto clickAt = [&](QPoint point) {
@@ -1088,7 +1049,7 @@ void TestApp::resizingWhilePhotographsLoad()
     });
     ImageLoader::instance().setNetworkAccess(
         new LocalNetworkAccess(slow.port(), {m_certificate.certificate}));
-    Window window;
+    AppWindow window;
     click(window.top<SplashScreen>()->buyButton());
     auto* catalog = window.top<CatalogScreen>();
     for (int i = 0; i < 60; ++i) {

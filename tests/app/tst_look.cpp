@@ -1,0 +1,411 @@
+// The look of every screen as the user sees it, at two window sizes: where things are in the
+// window, how large and heavy their texts are as rendered, and which colours a grab of the
+// window shows, against the sizes of the design in its relative units.
+#include "app/catalogo.h"
+#include "app/picture_area.h"
+#include "app/splash_screen.h"
+#include "app/us_perfiles.h"
+#include "app/vender.h"
+#include "services/registry.h"
+#include "support/app_window.h"
+#include "support/fake_services.h"
+#include "support/local_network.h"
+#include "toolkit/card_grid.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/image_view.h"
+#include "toolkit/outlined_field.h"
+#include "toolkit/raised_button.h"
+#include "toolkit/screen_metrics.h"
+#include "toolkit/theme.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+// Collects every difference between the screen and the design, so that one run shows them all.
+class Look {
+public:
+    explicit Look(QWidget* window)
+        : m_image(window->grab().toImage())
+    {
+    }
+
+    void near(const QString& what, double actual, double expected, double tolerance = 1.0)
+    {
+        if (std::abs(actual - expected) > tolerance)
+            m_faults << QStringLiteral("%1: %2, not %3").arg(what).arg(actual).arg(expected);
+    }
+    void holds(const QString& what, bool ok)
+    {
+        if (!ok)
+            m_faults << what;
+    }
+    // The text of widget as rendered: its pixel size (nominal, in text units) and, where the
+    // design gives one, its weight; a weight of 600 or more shows as a bold face.
+    void text(const QString& what, const QWidget* widget, double nominal, int weight = 0)
+    {
+        const QFontInfo rendered(widget->font());
+        near(what + QLatin1String(" text size"), rendered.pixelSize(), scaledTextSize(nominal));
+        if (weight == 0)
+            return;
+        near(what + QLatin1String(" weight"), widget->font().weight(), weight, 0);
+        holds(what + QLatin1String(" is bold as rendered"),
+              (rendered.weight() >= 600) == (weight >= 600));
+    }
+    QColor at(QPoint point) const { return m_image.pixelColor(point); }
+    // The darkest colour in rect (window coordinates): the colour of dark text drawn there.
+    QColor ink(const QRect& rect) const { return extreme(rect, true); }
+    // The lightest: the colour of light text on a dark fill.
+    QColor lightInk(const QRect& rect) const { return extreme(rect, false); }
+    void colour(const QString& what, const QColor& actual, const QColor& expected,
+                int tolerance = 12)
+    {
+        const int off = std::max({std::abs(actual.red() - expected.red()),
+                                  std::abs(actual.green() - expected.green()),
+                                  std::abs(actual.blue() - expected.blue())});
+        if (off > tolerance)
+            m_faults << QStringLiteral("%1: %2, not %3").arg(what, actual.name(), expected.name());
+    }
+    // The corners of rect (window coordinates) are rounded with radius over a fill of colour
+    // fill: just inside the arc is fill, just outside it is not.
+    void corners(const QString& what, const QRect& rect, double radius, const QColor& fill)
+    {
+        const double in = radius * (1 - M_SQRT1_2); // where the arc crosses the diagonal
+        const int outside = int(std::floor(in - 2));
+        const int inside = int(std::ceil(in + 2));
+        const auto isFill = [&](int dx, int dy) {
+            const QColor c = at(rect.topLeft() + QPoint(dx, dy));
+            return std::max({std::abs(c.red() - fill.red()), std::abs(c.green() - fill.green()),
+                             std::abs(c.blue() - fill.blue())}) <= 6;
+        };
+        holds(what + QStringLiteral(" corner: fill %1 px in").arg(inside), isFill(inside, inside));
+        holds(what + QStringLiteral(" corner: no fill %1 px in").arg(outside),
+              outside < 0 || !isFill(outside, outside));
+    }
+    QStringList faults() const { return m_faults; }
+
+private:
+    QColor extreme(const QRect& rect, bool darkest) const
+    {
+        QColor found = darkest ? Qt::white : Qt::black;
+        const QRect area = rect & m_image.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = m_image.pixelColor(x, y);
+                if (darkest ? c.lightness() < found.lightness() : c.lightness() > found.lightness())
+                    found = c;
+            }
+        }
+        return found;
+    }
+
+    QImage m_image;
+    QStringList m_faults;
+};
+
+#define VERIFY_LOOK(look)                                                                          \
+    QVERIFY2((look).faults().isEmpty(), qPrintable((look).faults().join(QLatin1String("\n  "))))
+
+// Where label's text lines are, in window coordinates.
+QRect textBox(const QLabel* label)
+{
+    const QRect box = QFontMetrics(label->font())
+                          .boundingRect(label->contentsRect(),
+                                        int(label->alignment()) | Qt::TextWordWrap, label->text());
+    return inWindow(label, box);
+}
+
+QLabel* labelWithText(const QWidget* screen, const QString& text)
+{
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+
+// The card of row in grid, in window coordinates.
+QRect cardInWindow(const CardGridView* grid, int row)
+{
+    return inWindow(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)));
+}
+
+// The gap from the bottom edge of a rectangle to the top edge of the next, in pixels.
+int gap(const QRect& above, const QRect& below)
+{
+    return below.top() - above.bottom() - 1;
+}
+} // namespace
+
+class TestLook : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void welcome_data() { sizes(); }
+    void welcome();
+    void catalog_data() { sizes(); }
+    void catalog();
+    void profile_data() { sizes(); }
+    void profile();
+    void sellForm_data() { sizes(); }
+    void sellForm();
+
+private:
+    static void sizes()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000 x 500") << QSize(1000, 500);
+        QTest::newRow("1440 x 900") << QSize(1440, 900);
+    }
+};
+
+void TestLook::initTestCase()
+{
+    // Nothing listens on port 1: every photograph fails at once, and the layout is the same.
+    ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(1, {}));
+}
+
+void TestLook::init()
+{
+    Services::install(std::make_unique<DialogFileSelector>(), std::make_unique<FakeImagePicker>());
+}
+
+void TestLook::cleanup()
+{
+    Services::reset();
+    QTRY_VERIFY(ImageLoader::instance().isIdle());
+}
+
+void TestLook::welcome()
+{
+    QFETCH(QSize, size);
+    AppWindow window(size);
+    auto* splash = window.top<SplashScreen>();
+    QVERIFY(splash);
+    const QLabel* title = labelWithText(splash, QStringLiteral("Bienvenido a Tarvelo"));
+    const QLabel* subtitle = labelWithText(splash, QStringLiteral("Apoya Emprendedores Locales"));
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : splash->findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull())
+            icon = label;
+    }
+    QVERIFY(title && subtitle && icon);
+    Look look(window.app.get());
+
+    const QRect iconBox = inWindow(icon);
+    look.near(QStringLiteral("icon width"), iconBox.width(), 120, 0);
+    look.near(QStringLiteral("icon height"), iconBox.height(), 120, 0);
+    look.near(QStringLiteral("icon centred"), iconBox.center().x() + 0.5, size.width() / 2.0);
+    look.colour(QStringLiteral("icon"), look.ink(iconBox), Theme::dark);
+    look.near(QStringLiteral("icon to title"), gap(iconBox, textBox(title)), heightPercent(3));
+    look.text(QStringLiteral("title"), title, 24, 700);
+    look.near(QStringLiteral("title to subtitle"), gap(textBox(title), textBox(subtitle)),
+              heightPercent(1));
+    look.text(QStringLiteral("subtitle"), subtitle, 14, 500);
+    const QColor titleInk = look.ink(textBox(title));
+    const QColor subtitleInk = look.ink(textBox(subtitle));
+    look.colour(QStringLiteral("title"), titleInk, Theme::text);
+    look.holds(QStringLiteral("the subtitle is lighter than the title"),
+               subtitleInk.lightness() > titleInk.lightness() + 20);
+
+    const QRect buy = inWindow(splash->buyButton());
+    const QRect sell = inWindow(splash->sellButton());
+    look.near(QStringLiteral("subtitle to buttons"), gap(textBox(subtitle), buy), heightPercent(5));
+    look.near(QStringLiteral("gap between the buttons"), sell.left() - buy.right() - 1,
+              widthPercent(5));
+    look.near(QStringLiteral("buttons centred"), (buy.left() + sell.right() + 1) / 2.0,
+              size.width() / 2.0);
+    for (RaisedButton* button : {splash->buyButton(), splash->sellButton()}) {
+        const QString name = button->text();
+        const QRect box = inWindow(button);
+        look.near(name + QLatin1String(" width"), box.width(), widthPercent(40));
+        look.text(name, button, 20, 400);
+        look.near(name + QLatin1String(" space around the label"),
+                  box.height() - QFontMetricsF(button->font()).height(), 2 * heightPercent(8.5));
+        look.corners(name, box, 30, look.at(QPoint(box.left() + 40, box.center().y())));
+    }
+    look.colour(QStringLiteral("Comprar fill"), look.at(QPoint(buy.left() + 8, buy.center().y())),
+                Theme::dark);
+    look.colour(QStringLiteral("Comprar label"), look.lightInk(buy.adjusted(30, 10, -30, -10)),
+                Theme::onDark);
+    look.colour(QStringLiteral("Vender fill"), look.at(QPoint(sell.left() + 8, sell.center().y())),
+                Theme::muted);
+    look.colour(QStringLiteral("Vender label"), look.ink(sell), Theme::text, 40);
+    // The column is centred in the window.
+    look.near(QStringLiteral("column centred"), (iconBox.top() + buy.bottom() + 1) / 2.0,
+              size.height() / 2.0);
+    VERIFY_LOOK(look);
+}
+
+void TestLook::catalog()
+{
+    QFETCH(QSize, size);
+    AppWindow window(size);
+    click(window.top<SplashScreen>()->buyButton());
+    window.settle();
+    auto* catalog = window.top<CatalogScreen>();
+    QVERIFY(catalog);
+    Look look(window.app.get());
+
+    const QRect bar = inWindow(window.navigator->topBar());
+    look.text(QStringLiteral("top bar title"), window.navigator->topBar()->titleLabel(), 20);
+    look.colour(QStringLiteral("top bar title"),
+                look.ink(textBox(window.navigator->topBar()->titleLabel())), Theme::text);
+    const QLabel* intro = catalog->introduction();
+    look.text(QStringLiteral("introduction"), intro, 14, 600);
+    const QRect introBox = inWindow(intro);
+    look.near(QStringLiteral("introduction, left inset"), introBox.left(),
+              widthPercent(2) + widthPercent(25));
+    look.near(QStringLiteral("introduction, right inset"), size.width() - introBox.right() - 1,
+              widthPercent(2) + widthPercent(25));
+    look.near(QStringLiteral("introduction, above"), gap(bar, textBox(intro)),
+              widthPercent(2) + heightPercent(2));
+    look.colour(QStringLiteral("introduction"), look.ink(textBox(intro)), Theme::text, 30);
+
+    CardGridView* grid = catalog->grid();
+    const auto card = [grid](int row) { return cardInWindow(grid, row); };
+    look.near(QStringLiteral("introduction to the first row"), gap(textBox(intro), card(0)),
+              heightPercent(2) + widthPercent(2), 1.5);
+    look.near(QStringLiteral("first card, left"), card(0).left(),
+              widthPercent(2) + widthPercent(2));
+    look.near(QStringLiteral("cards across"), card(1).left() - card(0).right() - 1,
+              widthPercent(2));
+    look.near(QStringLiteral("cards down"), gap(card(0), card(3)), heightPercent(2));
+    look.near(QStringLiteral("card width to height"), double(card(0).width()) / card(0).height(),
+              0.75, 0.01);
+    look.near(QStringLiteral("last card, right"),
+              inWindow(grid->viewport()).right() - card(2).right(), widthPercent(2));
+    const CardStyle& style = grid->cardDelegate()->style();
+    look.near(QStringLiteral("card name size"), QFontInfo(style.titleFont).pixelSize(),
+              scaledTextSize(12));
+    look.holds(QStringLiteral("card name bold"), QFontInfo(style.titleFont).weight() >= 600);
+    look.near(QStringLiteral("card description size"), QFontInfo(style.subtitleFont).pixelSize(),
+              scaledTextSize(10));
+    look.near(QStringLiteral("card radius"), style.radius, 15, 0);
+    look.near(QStringLiteral("card elevation"), style.elevation, 4, 0);
+    VERIFY_LOOK(look);
+}
+
+void TestLook::profile()
+{
+    QFETCH(QSize, size);
+    AppWindow window(size);
+    window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
+    window.settle();
+    auto* profile = window.top<StoreProfileScreen>();
+    QVERIFY(profile);
+    const QLabel* heading = labelWithText(profile, QStringLiteral("Productos Disponibles"));
+    QVERIFY(heading);
+    Look look(window.app.get());
+
+    const QRect bar = inWindow(window.navigator->topBar());
+    look.text(QStringLiteral("top bar title"), window.navigator->topBar()->titleLabel(), 20);
+    const QRect photo = inWindow(profile->photo());
+    look.near(QStringLiteral("photo, above"), gap(bar, photo), widthPercent(0.8));
+    look.near(QStringLiteral("photo, left"), photo.left(), widthPercent(0.8));
+    look.near(QStringLiteral("photo height"), photo.height(), heightPercent(25));
+    const QRect name = textBox(profile->nameLabel());
+    look.near(QStringLiteral("photo to name"), gap(photo, name), heightPercent(2));
+    look.text(QStringLiteral("name"), profile->nameLabel(), 22, 700);
+    look.colour(QStringLiteral("name"), look.ink(name), Theme::text);
+    const QRect description = textBox(profile->descriptionLabel());
+    look.near(QStringLiteral("name to description"), gap(name, description), heightPercent(1));
+    look.text(QStringLiteral("description"), profile->descriptionLabel(), 14);
+    look.colour(QStringLiteral("description, grey"), look.ink(description), Theme::mutedText, 30);
+    const QRect contact = inWindow(profile->contactButton());
+    look.near(QStringLiteral("description to Contactar"), gap(description, contact),
+              heightPercent(5));
+    look.text(QStringLiteral("Contactar"), profile->contactButton(), 16);
+    look.colour(QStringLiteral("Contactar label"), look.ink(contact.adjusted(4, 4, -4, -4)),
+                Theme::text, 30);
+    look.near(QStringLiteral("Contactar, left"), contact.left(), widthPercent(0.8));
+    look.near(QStringLiteral("Contactar to heading"), gap(contact, textBox(heading)),
+              heightPercent(5));
+    look.text(QStringLiteral("heading"), heading, 18, 700);
+    look.colour(QStringLiteral("heading"), look.ink(textBox(heading)), Theme::text);
+
+    CardGridView* grid = profile->productGrid();
+    const auto card = [grid](int row) { return cardInWindow(grid, row); };
+    const QRect gridBox = inWindow(grid);
+    look.near(QStringLiteral("heading to grid"), gap(textBox(heading), gridBox), heightPercent(2));
+    look.near(QStringLiteral("grid inset, left"), card(0).left() - gridBox.left(), widthPercent(5));
+    look.near(QStringLiteral("grid inset, top"), card(0).top() - gridBox.top(), widthPercent(5));
+    look.near(QStringLiteral("grid inset, bottom"), gridBox.bottom() - card(4).bottom(),
+              widthPercent(5));
+    look.near(QStringLiteral("products across"), card(1).left() - card(0).right() - 1,
+              widthPercent(5));
+    look.near(QStringLiteral("products down"), gap(card(0), card(3)), heightPercent(5));
+    look.near(QStringLiteral("product width to height"), double(card(0).width()) / card(0).height(),
+              0.9, 0.01);
+    const CardStyle& style = grid->cardDelegate()->style();
+    look.near(QStringLiteral("product name size"), QFontInfo(style.titleFont).pixelSize(),
+              scaledTextSize(14));
+    look.near(QStringLiteral("product price size"), QFontInfo(style.detailFont).pixelSize(),
+              scaledTextSize(12));
+    look.holds(QStringLiteral("product price bold"), QFontInfo(style.detailFont).weight() >= 600);
+    VERIFY_LOOK(look);
+}
+
+void TestLook::sellForm()
+{
+    QFETCH(QSize, size);
+    AppWindow window(size);
+    click(window.top<SplashScreen>()->sellButton());
+    window.settle();
+    auto* form = window.top<SellScreen>();
+    QVERIFY(form);
+    form->setFocus(); // no control shows focus in the grab
+    Look look(window.app.get());
+
+    const QRect bar = inWindow(window.navigator->topBar());
+    look.text(QStringLiteral("top bar title"), window.navigator->topBar()->titleLabel(), 16);
+    look.near(QStringLiteral("top bar title centred"),
+              textBox(window.navigator->topBar()->titleLabel()).center().x() + 0.5,
+              size.width() / 2.0, 1);
+    const QRect area = inWindow(form->pictureArea());
+    const QWidget* page = form->findChild<QScrollArea*>()->viewport();
+    look.near(QStringLiteral("picture area, above"), gap(bar, area), widthPercent(2));
+    look.near(QStringLiteral("picture area, left"), area.left(), widthPercent(2));
+    look.near(QStringLiteral("picture area, full width"), area.width(),
+              page->width() - 2 * widthPercent(2));
+    look.near(QStringLiteral("picture area height"), area.height(), heightPercent(20));
+    const QColor tint = look.at(QPoint(area.left() + 30, area.center().y()));
+    look.colour(QStringLiteral("picture area fill"), tint, Theme::tint, 4);
+    look.corners(QStringLiteral("picture area"), area, 25, tint);
+
+    const QRect name = inWindow(form->nameField());
+    const QRect description = inWindow(form->descriptionField());
+    const QRect price = inWindow(form->priceField());
+    look.near(QStringLiteral("picture area to name"), gap(area, name), heightPercent(2));
+    look.near(QStringLiteral("name to description"), gap(name, description), heightPercent(2));
+    look.near(QStringLiteral("description to price"), gap(description, price), heightPercent(2));
+    for (const QRect& field : {name, description, price})
+        look.colour(QStringLiteral("field fill"),
+                    look.at(QPoint(field.right() - 20, field.center().y())), Theme::tint, 4);
+
+    RaisedButton* publish = form->publishButton();
+    const QRect button = inWindow(publish);
+    look.near(QStringLiteral("price to Publicar Producto"), gap(price, button), heightPercent(5));
+    look.text(QStringLiteral("Publicar Producto"), publish, 16);
+    const QFontMetricsF label(publish->font());
+    look.near(QStringLiteral("Publicar Producto, space at the sides"),
+              button.width() - label.horizontalAdvance(publish->text()), 2 * widthPercent(6), 2);
+    look.near(QStringLiteral("Publicar Producto, space above and below"),
+              button.height() - label.height(), 2 * heightPercent(1.5), 1.5);
+    const QColor fill = look.at(QPoint(button.left() + 8, button.center().y()));
+    look.colour(QStringLiteral("Publicar Producto fill"), fill, Theme::dark);
+    look.corners(QStringLiteral("Publicar Producto"), button, 20, fill);
+    VERIFY_LOOK(look);
+}
+
+QTEST_MAIN(TestLook)
+#include "tst_look.moc"
