@@ -16,31 +16,12 @@ runs="$4"
 out="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
-    rm -rf "$out"
-    mkdir -p "$out"
-    exec env TARVELO_IN_NAMESPACE=1 unshare --net --mount "$0" "$@"
-fi
-
-ip link set lo up
-# The photo hosts are this machine.
-printf '127.0.0.1 localhost images.pexels.com static.nike.com\n' >"$out/hosts"
-mount --bind "$out/hosts" /etc/hosts
-# Their certificate is the one root this namespace trusts.
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
-    -keyout "$out/key.pem" -out "$out/cert.pem" -subj /CN=tarvelo-photo-hosts \
-    -addext "subjectAltName=DNS:images.pexels.com,DNS:static.nike.com" 2>/dev/null
-mount -t tmpfs none /etc/ssl/certs
-cp "$out/cert.pem" "/etc/ssl/certs/$(openssl x509 -hash -noout -in "$out/cert.pem").0"
-
+source "$here/photo_hosts.sh"
+photo_hosts_enter "$out" "$@"
 source "$here/x11.sh"
 x11_start "$out/xvfb.log"
-
-"$server" --port 443 --cert "$out/cert.pem" --key "$out/key.pem" --mode "$mode" >"$out/requests.log" 2>&1 &
-server_pid=$!
-trap 'kill $server_pid 2>/dev/null || true; x11_cleanup' EXIT
-for _ in $(seq 100); do grep -q listening "$out/requests.log" && break; sleep 0.1; done
-grep -q listening "$out/requests.log" || { echo "the photo server did not start"; cat "$out/requests.log"; exit 1; }
+photo_server_start "$server" --mode "$mode"
+trap 'kill $photo_server_pid 2>/dev/null || true; x11_cleanup' EXIT
 
 export QT_FATAL_WARNINGS=1
 resent=0

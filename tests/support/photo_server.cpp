@@ -3,12 +3,19 @@
 // requested path on its own line, so a script can tell that a download has begun.
 //
 //   tarvelo_photo_server --port 443 --cert cert.pem --key key.pem --mode trickle|silent
+//   tarvelo_photo_server ... --mode pictures --pictures DIR
+//
+// pictures serves the files of DIR: landscape-*.jpg for the store photographs, square-*.png
+// for the products' (whose addresses end in .png), one file per address in the order asked.
 
 #include "support/https_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -27,7 +34,10 @@ int main(int argc, char* argv[])
                                   QStringLiteral("trickle: a byte of body every 200 ms; "
                                                  "silent: never answers"),
                                   QStringLiteral("mode"), QStringLiteral("trickle"));
-    parser.addOptions({port, cert, key, mode});
+    const QCommandLineOption pictures(QStringLiteral("pictures"),
+                                      QStringLiteral("Folder of pictures to serve"),
+                                      QStringLiteral("dir"));
+    parser.addOptions({port, cert, key, mode, pictures});
     parser.process(app);
 
     const auto read = [](const QString& path) {
@@ -42,7 +52,20 @@ int main(int argc, char* argv[])
     }
 
     TestHttpsServer::Response response;
-    if (parser.value(mode) == QLatin1String("silent")) {
+    // pictures: each address gets the next picture of its kind, and keeps it.
+    QHash<QString, TestHttpsServer::Response> served;
+    QStringList landscapes, squares;
+    if (parser.value(mode) == QLatin1String("pictures")) {
+        const QDir dir(parser.value(pictures));
+        for (const QString& name : dir.entryList({QStringLiteral("landscape-*.jpg")}, QDir::Files))
+            landscapes << dir.filePath(name);
+        for (const QString& name : dir.entryList({QStringLiteral("square-*.png")}, QDir::Files))
+            squares << dir.filePath(name);
+        if (landscapes.isEmpty() || squares.isEmpty()) {
+            std::fprintf(stderr, "no landscape-*.jpg or square-*.png in --pictures\n");
+            return 2;
+        }
+    } else if (parser.value(mode) == QLatin1String("silent")) {
         response.kind = TestHttpsServer::Response::Kind::Silent;
     } else if (parser.value(mode) == QLatin1String("trickle")) {
         response.kind = TestHttpsServer::Response::Kind::Trickle;
@@ -55,10 +78,22 @@ int main(int argc, char* argv[])
     }
 
     TestHttpsServer server(certificate);
-    server.setFallback([response](const QString& path) {
+    server.setFallback([&](const QString& path) {
         std::printf("%s\n", qPrintable(path));
         std::fflush(stdout);
-        return response;
+        if (landscapes.isEmpty())
+            return response;
+        auto it = served.find(path);
+        if (it == served.end()) {
+            const bool square = QUrl(path).path().endsWith(QLatin1String(".png"));
+            QStringList& files = square ? squares : landscapes;
+            TestHttpsServer::Response picture;
+            picture.contentType = square ? "image/png" : "image/jpeg";
+            picture.body = read(files.first());
+            files.append(files.takeFirst());
+            it = served.insert(path, picture);
+        }
+        return *it;
     });
     if (!server.listen(parser.value(port).toUShort())) {
         std::fprintf(stderr, "cannot listen on port %s\n", qPrintable(parser.value(port)));

@@ -1,0 +1,39 @@
+# Sourced by the scripts that run the real binary against stand-in photo hosts, without telling
+# the app: the rest of the calling script runs in a private network and mount namespace in which
+# the photo hosts' names lead to 127.0.0.1, where tarvelo_photo_server answers with a
+# certificate that is the one root trusted inside that namespace only. Needs root.
+
+# photo_hosts_enter OUTDIR "$@": the first time, empties OUTDIR and runs the calling script
+# again inside a new namespace (this call does not return); inside, sets the namespace up.
+photo_hosts_enter() {
+    local dir="$1"
+    shift
+    if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        exec env TARVELO_IN_NAMESPACE=1 unshare --net --mount "$0" "$@"
+    fi
+    ip link set lo up
+    printf '127.0.0.1 localhost images.pexels.com static.nike.com\n' >"$dir/hosts"
+    mount --bind "$dir/hosts" /etc/hosts
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+        -keyout "$dir/key.pem" -out "$dir/cert.pem" -subj /CN=tarvelo-photo-hosts \
+        -addext "subjectAltName=DNS:images.pexels.com,DNS:static.nike.com" 2>/dev/null
+    mount -t tmpfs none /etc/ssl/certs
+    cp "$dir/cert.pem" "/etc/ssl/certs/$(openssl x509 -hash -noout -in "$dir/cert.pem").0"
+    photo_hosts_dir="$dir"
+}
+
+# photo_server_start SERVER ARG...: the stand-in on port 443, its requests logged (one path a
+# line) in $photo_hosts_dir/requests.log; sets photo_server_pid.
+photo_server_start() {
+    local server="$1"
+    shift
+    "$server" --port 443 --cert "$photo_hosts_dir/cert.pem" --key "$photo_hosts_dir/key.pem" "$@" \
+        >"$photo_hosts_dir/requests.log" 2>&1 &
+    photo_server_pid=$!
+    for _ in $(seq 100); do grep -q listening "$photo_hosts_dir/requests.log" && return 0; sleep 0.1; done
+    echo "the photo server did not start"
+    cat "$photo_hosts_dir/requests.log"
+    exit 1
+}
