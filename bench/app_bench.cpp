@@ -436,7 +436,8 @@ void benchFaults(const TestCertificate& certificate)
 
         const qint64 before = residentKb();
         NetworkImageView view{
-            QUrl(QStringLiteral("https://photos.test/%1.jpg").arg(QLatin1String(fault.key)))};
+            QUrl(QStringLiteral("https://photos.test/%1.jpg").arg(QLatin1String(fault.key))),
+            CatalogScreen::kStorePhotoAspect};
         view.setDisplayHeight(300);
         view.show();
         expect(QTest::qWaitForWindowExposed(&view), "view shown");

@@ -1,8 +1,7 @@
 # What the tests and the benchmarks share: a local HTTPS server with throw-away certificates,
 # a network manager that sends the app's addresses to it, a fake picker, pictures made on the spot.
-# Made in the calling folder, so its precompiled header matches the tests built beside it.
+# Called once, from tests/, for the tests and the benchmarks alike.
 function(tarvelo_add_test_support)
-find_package(Qt6 REQUIRED COMPONENTS Test)
 find_program(OPENSSL_EXECUTABLE openssl REQUIRED)
 set(dir "${PROJECT_SOURCE_DIR}/tests/support")
 add_library(tarvelo_test_support STATIC
@@ -14,7 +13,7 @@ add_library(tarvelo_test_support STATIC
     ${dir}/warning_test.h ${dir}/warning_test.cpp
 )
 target_include_directories(tarvelo_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(tarvelo_test_support PUBLIC tarvelo Qt6::Test)
+target_link_libraries(tarvelo_test_support PUBLIC tarvelo_screens Qt6::Test)
 target_compile_definitions(tarvelo_test_support PUBLIC TARVELO_OPENSSL="${OPENSSL_EXECUTABLE}")
 target_precompile_headers(tarvelo_test_support PRIVATE <QtWidgets> <QtNetwork> <QtTest>)
 endfunction()

@@ -77,9 +77,9 @@ CatalogScreen::CatalogScreen(QList<SharedEntry> stores, QWidget* parent)
     setFocusProxy(m_grid);
 }
 
-std::optional<Screen::TopBar> CatalogScreen::topBar() const
+std::optional<Screen::Heading> CatalogScreen::heading() const
 {
-    return TopBar{tr("Tarvelo"), 20, false};
+    return Heading{tr("Tarvelo"), 20, false};
 }
 
 void CatalogScreen::applyMetrics()

@@ -21,7 +21,7 @@ public:
     // A catalog over other stores (for measuring the grid with many entries).
     explicit CatalogScreen(QList<SharedEntry> stores, QWidget* parent = nullptr);
 
-    std::optional<TopBar> topBar() const override;
+    std::optional<Heading> heading() const override;
     void applyMetrics() override;
 
     const QList<SharedEntry>& stores() const { return m_stores; }
@@ -29,6 +29,9 @@ public:
     QLabel* introduction() const { return m_introduction; }
 
     static QList<SharedEntry> sampleStores();
+    // The proportion of the store photographs, width to height: their addresses ask the photo
+    // host for 1260 x 750 renditions.
+    static constexpr double kStorePhotoAspect = 1260.0 / 750.0;
 
 private:
     void openStore(const QModelIndex& index);

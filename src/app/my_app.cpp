@@ -63,6 +63,7 @@ void MyApp::rebuild()
     }
     if (!m_navigator) {
         m_navigator = new Navigator(this);
+        m_navigator->setBackControlText({tr("Atrás"), tr("Atrás (Alt+Izquierda)")});
         m_navigator->setGeometry(rect());
         m_navigator->setRoot(new SplashScreen);
         m_navigator->show();

@@ -193,11 +193,11 @@ void PictureArea::paintMessage(QPainter& painter, int glyph, const QString& text
         const QRectF icon((width() - iconSide) / 2.0, y, iconSide, iconSide);
         Icons::paint(painter,
                      glyph == AddAPhoto ? Icons::Glyph::AddAPhoto : Icons::Glyph::BrokenImage, icon,
-                     Theme::mutedText);
+                     Theme::greyText);
         y += iconSide + gap;
     }
     painter.setFont(m_textFont);
-    painter.setPen(Theme::mutedText);
+    painter.setPen(Theme::greyText);
     painter.drawText(QRectF(8, y, width() - 16, metrics.height()), Qt::AlignCenter,
                      metrics.elidedText(text, Qt::ElideRight, width() - 16));
 }
@@ -209,7 +209,7 @@ void PictureArea::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
-    QColor fill = Theme::tint;
+    QColor fill = Theme::fieldFill;
     if (isDown())
         fill = fill.darker(110);
     else if (m_hovered || m_dragOver)
@@ -230,11 +230,11 @@ void PictureArea::paintEvent(QPaintEvent*)
         const double side = std::min(m_iconSize, height() / 3.0);
         const QRectF ring((width() - side) / 2.0, (height() - side) / 2.0 - m_gap, side, side);
         painter.setPen(
-            QPen(Theme::mutedText, std::max(2.0, side / 10), Qt::SolidLine, Qt::RoundCap));
+            QPen(Theme::greyText, std::max(2.0, side / 10), Qt::SolidLine, Qt::RoundCap));
         const int start = int(-m_spinner->currentValue().toDouble() * 16);
         painter.drawArc(ring, start, 270 * 16);
         painter.setFont(m_textFont);
-        painter.setPen(Theme::mutedText);
+        painter.setPen(Theme::greyText);
         painter.drawText(
             QRectF(0, ring.bottom() + m_gap, width(), QFontMetricsF(m_textFont).height()),
             Qt::AlignCenter, loadingText());

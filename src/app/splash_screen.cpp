@@ -40,7 +40,7 @@ SplashScreen::SplashScreen(QWidget* parent)
     m_title = centredLabel(tr("Bienvenido a Tarvelo"), content);
     m_subtitle = centredLabel(tr("Apoya Emprendedores Locales"), content);
     QPalette lighter = m_subtitle->palette();
-    lighter.setColor(QPalette::WindowText, Theme::lighterText);
+    lighter.setColor(QPalette::WindowText, Theme::secondaryText);
     m_subtitle->setPalette(lighter);
 
     m_buy = new RaisedButton(

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
+#include "app/app_icon.h"
 #include "app/my_app.h"
-#include "toolkit/icons.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -16,7 +16,7 @@ std::unique_ptr<MyApp> startTarvelo(const Services::Factories& factories)
 
     auto window = std::make_unique<MyApp>();
     window->setWindowTitle(QStringLiteral("Tarvelo"));
-    window->setWindowIcon(Icons::appIcon());
+    window->setWindowIcon(AppIcon::icon());
     window->setMinimumSize(320, 240);
     QSize size(1280, 800);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

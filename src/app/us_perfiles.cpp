@@ -1,5 +1,7 @@
 #include "app/us_perfiles.h"
 
+#include "app/catalogo.h"
+
 #include "toolkit/card_grid.h"
 #include "toolkit/image_view.h"
 #include "toolkit/raised_button.h"
@@ -62,12 +64,13 @@ StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
     const StringMap& entry = *m_store;
     QWidget* content = makeScrollingBody();
 
-    m_photo = new NetworkImageView(QUrl(entry.value(QStringLiteral("imageUrl"))), content);
+    m_photo = new NetworkImageView(QUrl(entry.value(QStringLiteral("imageUrl"))),
+                                   CatalogScreen::kStorePhotoAspect, content);
     m_photo->setAccessibleName(entry.value(QStringLiteral("name")));
     m_name = textLabel(entry.value(QStringLiteral("name")), content);
     m_description = textLabel(entry.value(QStringLiteral("description")), content);
     QPalette grey = m_description->palette();
-    grey.setColor(QPalette::WindowText, Theme::mutedText);
+    grey.setColor(QPalette::WindowText, Theme::greyText);
     m_description->setPalette(grey);
     m_contact = new RaisedButton(tr("Contactar"), {}, content);
     m_heading = textLabel(tr("Productos Disponibles"), content);
@@ -105,9 +108,9 @@ QAbstractButton* StoreProfileScreen::contactButton() const
     return m_contact;
 }
 
-std::optional<Screen::TopBar> StoreProfileScreen::topBar() const
+std::optional<Screen::Heading> StoreProfileScreen::heading() const
 {
-    return TopBar{m_store->value(QStringLiteral("name")), 20, false};
+    return Heading{m_store->value(QStringLiteral("name")), 20, false};
 }
 
 void StoreProfileScreen::applyMetrics()

@@ -23,7 +23,7 @@ class StoreProfileScreen : public Screen {
 public:
     explicit StoreProfileScreen(SharedEntry store, QWidget* parent = nullptr);
 
-    std::optional<TopBar> topBar() const override;
+    std::optional<Heading> heading() const override;
     void applyMetrics() override;
 
     const SharedEntry& store() const { return m_store; }

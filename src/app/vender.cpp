@@ -66,9 +66,9 @@ SellScreen::SellScreen(QWidget* parent)
 
 SellScreen::~SellScreen() = default;
 
-std::optional<Screen::TopBar> SellScreen::topBar() const
+std::optional<Screen::Heading> SellScreen::heading() const
 {
-    return TopBar{tr("Vender Producto"), 16, true};
+    return Heading{tr("Vender Producto"), 16, true};
 }
 
 void SellScreen::applyMetrics()

@@ -22,7 +22,7 @@ public:
     explicit SellScreen(QWidget* parent = nullptr);
     ~SellScreen() override;
 
-    std::optional<TopBar> topBar() const override;
+    std::optional<Heading> heading() const override;
     void applyMetrics() override;
 
     std::optional<QString> pickedImage() const;

@@ -159,7 +159,7 @@ void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, Phot
             const double side = std::clamp(std::min(area.width(), area.height()) * 0.3, 12.0, 48.0);
             const QRectF icon(area.center().x() - side / 2, area.center().y() - side / 2, side,
                               side);
-            Icons::paint(painter, Icons::Glyph::BrokenImage, icon, Theme::mutedText);
+            Icons::paint(painter, Icons::Glyph::BrokenImage, icon, Theme::greyText);
         }
     }
     painter.restore();
@@ -194,7 +194,7 @@ void paintCard(QPainter& painter, const QRectF& rect, const CardStyle& style,
     painter.setClipRect(rect);
     drawLine(painter, x, y, width, style.titleFont, Theme::text, content.title);
     y += style.gap;
-    drawLine(painter, x, y, width, style.subtitleFont, Theme::mutedText, content.subtitle);
+    drawLine(painter, x, y, width, style.subtitleFont, Theme::greyText, content.subtitle);
     if (hasDetail) {
         y += style.gap;
         drawLine(painter, x, y, width, style.detailFont, Theme::text, content.detail);

@@ -70,39 +70,12 @@ QPixmap Icons::pixmap(Glyph glyph, double logicalSize, double pixelRatio, const 
     return pixmap;
 }
 
-void Icons::paintAppIcon(QPainter& painter, double side)
+QPainterPath Icons::outline(Glyph glyph, double pixelSize)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x21, 0x21, 0x21));
-    painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.22, side * 0.22);
-
     QFont font(fontFamily());
-    font.setPixelSize(qMax(1, qRound(side * 0.68)));
-    QPainterPath glyph;
-    const char32_t point = codepoint(Glyph::Storefront);
-    glyph.addText(0, 0, font, QString::fromUcs4(&point, 1));
-    // The glyph's own box centred in the square.
-    glyph.translate(QPointF(side / 2, side / 2) - glyph.boundingRect().center());
-    painter.setBrush(Qt::white);
-    painter.drawPath(glyph);
-    painter.restore();
-}
-
-QImage Icons::appIconImage(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paintAppIcon(painter, side);
-    return image;
-}
-
-QIcon Icons::appIcon()
-{
-    QIcon icon;
-    for (int side : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(appIconImage(side)));
-    return icon;
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    QPainterPath path;
+    const char32_t point = codepoint(glyph);
+    path.addText(0, 0, font, QString::fromUcs4(&point, 1));
+    return path;
 }

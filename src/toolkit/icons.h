@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QIcon>
-#include <QImage>
+#include <QPainterPath>
 #include <QPixmap>
 
 class QPainter;
@@ -14,10 +13,6 @@ enum class Glyph { Storefront, AddAPhoto, AttachMoney, ArrowBack, BrokenImage };
 
 void paint(QPainter& painter, Glyph glyph, const QRectF& rect, const QColor& color);
 QPixmap pixmap(Glyph glyph, double logicalSize, double pixelRatio, const QColor& color);
-// The app's own icon: a storefront on a dark rounded square, drawn as shapes (so that it can
-// also be written out as SVG). The same drawing makes the window icon and, at build time,
-// the icon files that ship with the app.
-void paintAppIcon(QPainter& painter, double side);
-QImage appIconImage(int side);
-QIcon appIcon();
+// The glyph's outline at a font size of pixelSize, for drawing it as shapes (in SVG too).
+QPainterPath outline(Glyph glyph, double pixelSize);
 } // namespace Icons

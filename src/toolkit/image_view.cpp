@@ -4,9 +4,10 @@
 
 #include <QPainter>
 
-NetworkImageView::NetworkImageView(const QUrl& url, QWidget* parent)
+NetworkImageView::NetworkImageView(const QUrl& url, double likelyAspect, QWidget* parent)
     : QWidget(parent)
     , m_url(url)
+    , m_aspect(likelyAspect)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ImageLoader& loader = ImageLoader::instance();

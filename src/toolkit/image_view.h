@@ -6,13 +6,14 @@
 #include <QWidget>
 
 // Shows the photograph at an https address, at a fixed height; its width follows the
-// photograph's proportions (a likely proportion holds its place while it loads).
+// photograph's proportions (the likely proportion, width to height, holds its place while it
+// loads).
 class NetworkImageView : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NetworkImageView)
 
 public:
-    explicit NetworkImageView(const QUrl& url, QWidget* parent = nullptr);
+    NetworkImageView(const QUrl& url, double likelyAspect, QWidget* parent = nullptr);
 
     void setDisplayHeight(double height);
     PhotoState state() const { return m_state; }
@@ -29,7 +30,7 @@ private:
 
     QUrl m_url;
     double m_height = 100;
-    double m_aspect = 1260.0 / 750.0;
+    double m_aspect;
     QImage m_image;
     PhotoState m_state = PhotoState::Loading;
 };

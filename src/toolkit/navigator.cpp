@@ -162,7 +162,7 @@ Screen* Navigator::top() const
     return m_pages.isEmpty() ? nullptr : m_pages.last().screen;
 }
 
-TopBarWidget* Navigator::topBar() const
+TopBar* Navigator::topBar() const
 {
     return m_pages.isEmpty() ? nullptr : m_pages.last().bar;
 }
@@ -213,18 +213,18 @@ Navigator::Page Navigator::wrap(Screen* screen)
 {
     Page page;
     page.screen = screen;
-    const auto bar = screen->topBar();
+    const auto bar = screen->heading();
     if (!bar) {
         page.container = screen;
     } else {
         page.container = new QWidget(this);
-        page.bar = new TopBarWidget(*bar, page.container);
+        page.bar = new TopBar(*bar, m_backText, page.container);
         auto* column = new QVBoxLayout(page.container);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addWidget(page.bar);
         column->addWidget(screen, 1);
-        connect(page.bar, &TopBarWidget::backRequested, this, &Navigator::pop);
+        connect(page.bar, &TopBar::backRequested, this, &Navigator::pop);
     }
     m_layout->addWidget(page.container);
     return page;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/top_bar.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -8,7 +10,6 @@
 class QStackedLayout;
 class QVariantAnimation;
 class Screen;
-class TopBarWidget;
 
 // The page stack. The bottom screen (the root) is never popped; every pushed screen sits in a
 // page with a top bar whose back control pops it. The stack changes at once on push and pop;
@@ -24,6 +25,8 @@ public:
     explicit Navigator(QWidget* parent = nullptr);
     ~Navigator() override;
 
+    // The back control's texts on every top bar from now on.
+    void setBackControlText(const BackControlText& text) { m_backText = text; }
     // Takes ownership of root, which becomes the bottom of the stack.
     void setRoot(Screen* root);
     // Takes ownership of screen; it is destroyed when popped.
@@ -34,7 +37,7 @@ public:
     int depth() const { return static_cast<int>(m_pages.size()); }
     Screen* top() const;
     Screen* bottom() const { return m_pages.isEmpty() ? nullptr : m_pages.first().screen; }
-    TopBarWidget* topBar() const; // the top page's bar, or null at the root
+    TopBar* topBar() const; // the top page's bar, or null at the root
     bool isAnimating() const;
 
     void applyMetrics();
@@ -53,7 +56,7 @@ private:
     struct Page {
         QWidget* container = nullptr; // owns screen and bar
         Screen* screen = nullptr;
-        TopBarWidget* bar = nullptr;
+        TopBar* bar = nullptr;
     };
     enum class Direction { Forward, Backward };
 
@@ -65,6 +68,7 @@ private:
 
     QStackedLayout* m_layout = nullptr;
     QList<Page> m_pages;
+    BackControlText m_backText;
     class TransitionOverlay* m_overlay = nullptr;
     QVariantAnimation* m_animation = nullptr;
 };

@@ -170,17 +170,17 @@ void OutlinedField::paintEvent(QPaintEvent*)
                                                -borderWidth / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
-    painter.fillPath(shape, Theme::tint);
+    painter.fillPath(shape, Theme::fieldFill);
     painter.setPen(QPen(focused ? Theme::focus : Theme::outline, borderWidth));
     painter.drawPath(shape);
 
     const QRect input = editor()->geometry();
     if (m_icon) {
         const QRectF icon(kPadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
-        Icons::paint(painter, *m_icon, icon, focused ? Theme::focus : Theme::mutedText);
+        Icons::paint(painter, *m_icon, icon, focused ? Theme::focus : Theme::greyText);
     }
 
-    const QColor labelColor = focused ? Theme::focus : Theme::mutedText;
+    const QColor labelColor = focused ? Theme::focus : Theme::greyText;
     painter.setPen(labelColor);
     if (isLabelFloating()) {
         const QFont small = Theme::font(m_textSize * kSmallLabel);

@@ -12,7 +12,8 @@ class Screen : public QWidget {
     Q_DISABLE_COPY_MOVE(Screen)
 
 public:
-    struct TopBar {
+    // What a pushed screen's top bar shows: its title, and how.
+    struct Heading {
         QString title;
         double titleSize = 20; // nominal, for scaledTextSize
         bool centeredTitle = false;
@@ -20,8 +21,8 @@ public:
 
     explicit Screen(QWidget* parent = nullptr);
 
-    // A screen with a top bar gets a title and a back control above its body.
-    virtual std::optional<TopBar> topBar() const { return std::nullopt; }
+    // A screen with a heading is shown under a top bar with its title and a back control.
+    virtual std::optional<Heading> heading() const { return std::nullopt; }
     virtual void applyMetrics() = 0;
 
 protected:

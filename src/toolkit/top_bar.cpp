@@ -19,11 +19,11 @@ constexpr int kLeftMargin = 4; // before the back control
 constexpr int kRightMargin = 16;
 } // namespace
 
-TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
+TopBar::TopBar(const Screen::Heading& heading, const BackControlText& back, QWidget* parent)
     : QWidget(parent)
-    , m_spec(spec)
+    , m_heading(heading)
     , m_back(new QToolButton(this))
-    , m_title(new QLabel(spec.title, this))
+    , m_title(new QLabel(heading.title, this))
 {
     setFixedHeight(kBarHeight);
     setAutoFillBackground(false);
@@ -31,15 +31,16 @@ TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
     m_back->setAutoRaise(true);
     m_back->setFocusPolicy(Qt::StrongFocus);
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setAccessibleName(tr("Atrás"));
-    m_back->setToolTip(tr("Atrás (Alt+Izquierda)"));
+    m_back->setAccessibleName(back.name);
+    m_back->setToolTip(back.toolTip);
     m_back->setIconSize(QSize(kBackIconSize, kBackIconSize));
     m_back->setFixedSize(kBarHeight - 8, kBarHeight - 8);
-    connect(m_back, &QToolButton::clicked, this, &TopBarWidget::backRequested);
+    connect(m_back, &QToolButton::clicked, this, &TopBar::backRequested);
 
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(spec.centeredTitle ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    m_title->setAccessibleName(spec.title);
+    m_title->setAlignment(heading.centeredTitle ? Qt::AlignCenter
+                                                : Qt::AlignLeft | Qt::AlignVCenter);
+    m_title->setAccessibleName(heading.title);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kLeftMargin, 0, kRightMargin, 0);
@@ -49,13 +50,13 @@ TopBarWidget::TopBarWidget(const Screen::TopBar& spec, QWidget* parent)
     // A centred title is centred on the bar, not on what the back control leaves: the space
     // after it matches the margin, the back control and the spacing before it (a layout puts
     // no spacing next to a spacer).
-    if (spec.centeredTitle)
+    if (heading.centeredTitle)
         layout->addSpacing(kLeftMargin + m_back->width() + layout->spacing() - kRightMargin);
 }
 
-void TopBarWidget::applyMetrics()
+void TopBar::applyMetrics()
 {
-    m_title->setFont(Theme::font(scaledTextSize(m_spec.titleSize), 500));
+    m_title->setFont(Theme::font(scaledTextSize(m_heading.titleSize), 500));
     // The title grows with the window; the bar grows with it (the back control, a fixed size,
     // stays centred in it).
     setFixedHeight(std::max(kBarHeight, m_title->fontMetrics().height() + 2 * kTitleMargin));
@@ -64,12 +65,12 @@ void TopBarWidget::applyMetrics()
         QIcon(Icons::pixmap(Icons::Glyph::ArrowBack, kBackIconSize, ratio, Theme::text)));
 }
 
-QString TopBarWidget::title() const
+QString TopBar::title() const
 {
     return m_title->text();
 }
 
-void TopBarWidget::paintEvent(QPaintEvent*)
+void TopBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::surface);

@@ -7,13 +7,20 @@
 class QLabel;
 class QToolButton;
 
+// How the back control presents itself: its accessible name and its tool tip, in the app's
+// language.
+struct BackControlText {
+    QString name;
+    QString toolTip;
+};
+
 // The bar above every pushed screen: a back control and the screen's title.
-class TopBarWidget : public QWidget {
+class TopBar : public QWidget {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TopBarWidget)
+    Q_DISABLE_COPY_MOVE(TopBar)
 
 public:
-    explicit TopBarWidget(const Screen::TopBar& spec, QWidget* parent = nullptr);
+    TopBar(const Screen::Heading& heading, const BackControlText& back, QWidget* parent = nullptr);
 
     void applyMetrics();
     QString title() const;
@@ -27,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Screen::TopBar m_spec;
+    Screen::Heading m_heading;
     QToolButton* m_back = nullptr;
     QLabel* m_title = nullptr;
 };

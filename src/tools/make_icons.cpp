@@ -2,7 +2,7 @@
 // tarvelo.svg, tarvelo-<side>.png for each side, and tarvelo.ico (all sides, PNG-compressed).
 // Run at build time:   tarvelo_icons OUTDIR SIDE...
 
-#include "toolkit/icons.h"
+#include "app/app_icon.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -78,7 +78,7 @@ int main(int argc, char* argv[])
         const int side = QByteArray(argv[i]).toInt();
         if (side <= 0 || side > 256)
             return 2;
-        pngs << png(Icons::appIconImage(side));
+        pngs << png(AppIcon::image(side));
         sides << side;
         if (!write(dir.filePath(QStringLiteral("tarvelo-%1.png").arg(side)), pngs.last()))
             return 1;
@@ -94,7 +94,7 @@ int main(int argc, char* argv[])
     generator.setViewBox(QRect(0, 0, 256, 256));
     generator.setTitle(QStringLiteral("Tarvelo"));
     QPainter painter(&generator);
-    Icons::paintAppIcon(painter, 256);
+    AppIcon::paint(painter, 256);
     painter.end();
     return write(dir.filePath(QStringLiteral("tarvelo.svg")), svg) ? 0 : 1;
 }

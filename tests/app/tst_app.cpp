@@ -392,7 +392,7 @@ void TestApp::everyScreenHasTheOneBackground()
         click(window.top<SplashScreen>()->sellButton());
     window.settle();
     // A corner of the page, just under the top bar where there is one: nothing is drawn there.
-    const TopBarWidget* bar = window.navigator->topBar();
+    const TopBar* bar = window.navigator->topBar();
     const QPoint corner(3, (bar ? inWindow(bar).bottom() + 1 : 0) + 3);
     const QImage shown = window.app->grab().toImage();
     QCOMPARE(QColor(shown.pixel(corner)).name(), Theme::window.name());
@@ -414,7 +414,7 @@ void TestApp::topBarHoldsItsTitleAtEverySize()
     AppWindow window(size);
     click(window.top<SplashScreen>()->sellButton());
     window.settle();
-    const TopBarWidget* bar = window.navigator->topBar();
+    const TopBar* bar = window.navigator->topBar();
     QVERIFY(bar);
     QVERIFY(bar->height() >= 56);
     // The whole line of the title lies inside the bar, with room above and below.

@@ -320,7 +320,7 @@ void TestLook::profile()
     const QRect description = textBox(profile->descriptionLabel());
     look.near(QStringLiteral("name to description"), gap(name, description), heightPercent(1));
     look.text(QStringLiteral("description"), profile->descriptionLabel(), 14);
-    look.colour(QStringLiteral("description, grey"), look.ink(description), Theme::mutedText, 30);
+    look.colour(QStringLiteral("description, grey"), look.ink(description), Theme::greyText, 30);
     const QRect contact = inWindow(profile->contactButton());
     look.near(QStringLiteral("description to Contactar"), gap(description, contact),
               heightPercent(5));
@@ -379,7 +379,7 @@ void TestLook::sellForm()
               page->width() - 2 * widthPercent(2));
     look.near(QStringLiteral("picture area height"), area.height(), heightPercent(20));
     const QColor tint = look.at(QPoint(area.left() + 30, area.center().y()));
-    look.colour(QStringLiteral("picture area fill"), tint, Theme::tint, 4);
+    look.colour(QStringLiteral("picture area fill"), tint, Theme::fieldFill, 4);
     look.corners(QStringLiteral("picture area"), area, 25, tint);
 
     const QRect name = inWindow(form->nameField());
@@ -390,7 +390,7 @@ void TestLook::sellForm()
     look.near(QStringLiteral("description to price"), gap(description, price), heightPercent(2));
     for (const QRect& field : {name, description, price})
         look.colour(QStringLiteral("field fill"),
-                    look.at(QPoint(field.right() - 20, field.center().y())), Theme::tint, 4);
+                    look.at(QPoint(field.right() - 20, field.center().y())), Theme::fieldFill, 4);
 
     RaisedButton* publish = form->publishButton();
     const QRect button = inWindow(publish);

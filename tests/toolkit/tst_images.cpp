@@ -15,6 +15,8 @@
 #include <QTest>
 
 namespace {
+// The proportion a photograph view expects while its landscape photograph loads.
+constexpr double kLandscape = 1260.0 / 750.0;
 
 using Response = TestHttpsServer::Response;
 
@@ -295,7 +297,7 @@ void TestImages::serverBehaviours()
     for (int visit = 1; visit <= 2; ++visit) {
         // Each visit is a new screen: a failure is tried again, a success comes from the cache.
         const int requestsBefore = server->requestCount(route);
-        NetworkImageView view(url);
+        NetworkImageView view(url, kLandscape);
         view.setDisplayHeight(120);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -334,7 +336,7 @@ void TestImages::untrustedCertificateFails()
     ImageLoader::instance().setNetworkAccess(
         new LocalNetworkAccess(stranger.port(), {m_certificate.certificate}));
 
-    NetworkImageView view(QUrl(QStringLiteral("https://photos.test/ok.jpg")));
+    NetworkImageView view(QUrl(QStringLiteral("https://photos.test/ok.jpg")), kLandscape);
     view.show();
     QVERIFY(waitForView(view));
     QCOMPARE(view.state(), PhotoState::Failed);
@@ -345,7 +347,7 @@ void TestImages::onlyHttpsIsRequested()
     auto* access = static_cast<LocalNetworkAccess*>(ImageLoader::instance().networkAccess());
     for (const char* address : {"http://photos.test/ok.jpg", "file:///etc/passwd",
                                 "ftp://photos.test/a.jpg", "https:///nohost.jpg"}) {
-        NetworkImageView view{QUrl(QString::fromLatin1(address))};
+        NetworkImageView view{QUrl(QString::fromLatin1(address)), kLandscape};
         view.show();
         QVERIFY(waitForView(view));
         QCOMPARE(view.state(), PhotoState::Failed);
@@ -361,7 +363,7 @@ void TestImages::secondVisitMakesNoRequest()
                        body(Fixtures::encodedImage(QSize(1260, 750), "JPG")));
     const QUrl url(QStringLiteral("https://photos.test/ok.jpg"));
     {
-        NetworkImageView first(url);
+        NetworkImageView first(url, kLandscape);
         first.setDisplayHeight(100);
         first.show();
         QVERIFY(waitForView(first));
@@ -369,7 +371,7 @@ void TestImages::secondVisitMakesNoRequest()
     }
     QCOMPARE(m_server->totalRequests(), 1);
     // A new view, as on the next visit: the picture is there at its first paint.
-    NetworkImageView second(url);
+    NetworkImageView second(url, kLandscape);
     second.setDisplayHeight(100);
     second.show();
     QCOMPARE(second.state(), PhotoState::Ready);
@@ -417,7 +419,7 @@ void TestImages::failureIsRetriedByTheNextView()
     m_server->setRoute(QStringLiteral("/photos.test/later.jpg"), missing);
     const QUrl url(QStringLiteral("https://photos.test/later.jpg"));
     {
-        NetworkImageView first(url);
+        NetworkImageView first(url, kLandscape);
         first.show();
         QVERIFY(waitForView(first));
         QCOMPARE(first.state(), PhotoState::Failed);
@@ -427,7 +429,7 @@ void TestImages::failureIsRetriedByTheNextView()
     }
     m_server->setRoute(QStringLiteral("/photos.test/later.jpg"),
                        body(Fixtures::encodedImage(QSize(64, 64), "JPG")));
-    NetworkImageView again(url);
+    NetworkImageView again(url, kLandscape);
     again.show();
     QVERIFY(waitForView(again));
     QCOMPARE(again.state(), PhotoState::Ready);

@@ -42,11 +42,11 @@ public:
         : m_title(std::move(title))
     {
     }
-    std::optional<TopBar> topBar() const override
+    std::optional<Heading> heading() const override
     {
         if (m_title.isEmpty())
             return std::nullopt;
-        return TopBar{m_title, 20, false};
+        return Heading{m_title, 20, false};
     }
     void applyMetrics() override { ++applied; }
     int applied = 0;

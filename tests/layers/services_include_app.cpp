@@ -1,0 +1,2 @@
+// Must not compile: the services do not know the app.
+#include "app/my_app.h"

@@ -1,0 +1,2 @@
+// Must not compile: the toolkit does not know the app.
+#include "app/catalogo.h"
