@@ -2,6 +2,7 @@
 
 #include "services/image_picker.h"
 #include "toolkit/card.h"
+#include "toolkit/feedback.h"
 #include "toolkit/icons.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/theme.h"
@@ -17,7 +18,6 @@
 
 namespace {
 constexpr double kRadius = 25;
-enum Glyph { None = -1, AddAPhoto, BrokenImage };
 } // namespace
 
 PictureArea::PictureArea(QWidget* parent)
@@ -167,35 +167,21 @@ void PictureArea::dropEvent(QDropEvent* event)
     Q_EMIT fileDropped(path);
 }
 
-void PictureArea::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
 void PictureArea::leaveEvent(QEvent* event)
 {
-    m_hovered = false;
     m_dragOver = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void PictureArea::paintMessage(QPainter& painter, int glyph, const QString& text) const
+void PictureArea::paintMessage(QPainter& painter, Icons::Glyph glyph, const QString& text) const
 {
     const QFontMetricsF metrics(m_textFont);
-    const double iconSide = glyph == None ? 0 : m_iconSize;
-    const double gap = glyph == None ? 0 : m_gap;
-    const double total = iconSide + gap + metrics.height();
+    const double total = m_iconSize + m_gap + metrics.height();
     double y = (height() - total) / 2.0;
-    if (glyph != None) {
-        const QRectF icon((width() - iconSide) / 2.0, y, iconSide, iconSide);
-        Icons::paint(painter,
-                     glyph == AddAPhoto ? Icons::Glyph::AddAPhoto : Icons::Glyph::BrokenImage, icon,
-                     Theme::greyText);
-        y += iconSide + gap;
-    }
+    Icons::paint(painter, glyph, QRectF((width() - m_iconSize) / 2.0, y, m_iconSize, m_iconSize),
+                 Theme::greyText);
+    y += m_iconSize + m_gap;
     painter.setFont(m_textFont);
     painter.setPen(Theme::greyText);
     painter.drawText(QRectF(8, y, width() - 16, metrics.height()), Qt::AlignCenter,
@@ -209,22 +195,21 @@ void PictureArea::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
-    QColor fill = Theme::fieldFill;
-    if (isDown())
-        fill = fill.darker(110);
-    else if (m_hovered || m_dragOver)
-        fill = fill.darker(104);
-    painter.fillPath(shape, fill);
+    painter.fillPath(shape, Theme::fieldFill);
+    Feedback::Interaction interaction = Feedback::of(this, isDown());
+    if (m_dragOver && interaction == Feedback::Interaction::None)
+        interaction = Feedback::Interaction::Hovered; // a picture held over the area
+    Feedback::paintVeil(painter, shape, interaction, Theme::dark);
 
     switch (m_state) {
     case State::Empty:
-        paintMessage(painter, AddAPhoto, placeholderText());
+        paintMessage(painter, Icons::Glyph::AddAPhoto, placeholderText());
         break;
     case State::Shown:
         paintPhoto(painter, box, m_image, PhotoState::Ready, {kRadius}, false);
         break;
     case State::Broken:
-        paintMessage(painter, BrokenImage, brokenText());
+        paintMessage(painter, Icons::Glyph::BrokenImage, brokenText());
         break;
     case State::Loading: {
         const double side = std::min(m_iconSize, height() / 3.0);
@@ -242,9 +227,13 @@ void PictureArea::paintEvent(QPaintEvent*)
     }
     }
 
-    const bool focused = hasFocus();
-    painter.setPen(
-        QPen(m_dragOver || focused ? Theme::focus : Theme::dark, m_dragOver || focused ? 2 : 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    // The thin dark border; the focus ring in its place while the keyboard is in use or a
+    // picture is held over the area (it will land here).
+    if (m_dragOver || Feedback::showsFocusRing(this)) {
+        Feedback::paintFocusRing(painter, QRectF(rect()), kRadius);
+    } else {
+        painter.setPen(QPen(Theme::dark, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/icons.h"
+
 #include <QAbstractButton>
 #include <QImage>
 #include <QTimer>
@@ -39,13 +41,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void load();
     static QString droppableFile(const class QMimeData* mime);
-    void paintMessage(QPainter& painter, int glyph, const QString& text) const;
+    void paintMessage(QPainter& painter, Icons::Glyph glyph, const QString& text) const;
 
     State m_state = State::Empty;
     QString m_path;
@@ -54,7 +55,6 @@ private:
     double m_iconSize = 48;
     double m_gap = 8;
     QFont m_textFont;
-    bool m_hovered = false;
     bool m_dragOver = false;
     QVariantAnimation* m_spinner = nullptr;
     QTimer m_reload;

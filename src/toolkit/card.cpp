@@ -172,12 +172,12 @@ QRectF cardPhotoRect(const QRectF& rect, const CardStyle& style, bool hasDetail)
 }
 
 void paintCard(QPainter& painter, const QRectF& rect, const CardStyle& style,
-               const CardContent& content, CardInteraction interaction, bool focused)
+               const CardContent& content, Feedback::Interaction interaction, bool focusRing)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double elevation =
-        interaction == CardInteraction::Hovered ? style.elevation * 2 : style.elevation;
+        interaction == Feedback::Interaction::Hovered ? style.elevation * 2 : style.elevation;
     Elevation::paintSurface(painter, rect, style.radius, elevation, Theme::surface);
 
     QPainterPath shape;
@@ -201,14 +201,8 @@ void paintCard(QPainter& painter, const QRectF& rect, const CardStyle& style,
     }
     painter.setClipping(false);
 
-    if (interaction == CardInteraction::Pressed)
-        painter.fillPath(shape, QColor(0, 0, 0, 28));
-    else if (interaction == CardInteraction::Hovered)
-        painter.fillPath(shape, QColor(0, 0, 0, 10));
-    if (focused) {
-        painter.setPen(QPen(Theme::focus, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), style.radius - 1, style.radius - 1);
-    }
+    Feedback::paintVeil(painter, shape, interaction, Theme::text);
+    if (focusRing)
+        Feedback::paintFocusRing(painter, rect, style.radius);
     painter.restore();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/feedback.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -43,9 +45,7 @@ struct CardContent {
     PhotoState photoState = PhotoState::Loading;
 };
 
-enum class CardInteraction { None, Hovered, Pressed };
-
 // The photograph's area within a card of rect, for the given style and content.
 QRectF cardPhotoRect(const QRectF& rect, const CardStyle& style, bool hasDetail);
 void paintCard(QPainter& painter, const QRectF& rect, const CardStyle& style,
-               const CardContent& content, CardInteraction interaction, bool focused);
+               const CardContent& content, Feedback::Interaction interaction, bool focusRing);

@@ -219,11 +219,11 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     content.photo = photo(index, option.rect, ratio, &content.photoState);
 
-    CardInteraction interaction = CardInteraction::None;
+    Feedback::Interaction interaction = Feedback::Interaction::None;
     if (option.state.testFlag(QStyle::State_Sunken))
-        interaction = CardInteraction::Pressed;
+        interaction = Feedback::Interaction::Pressed;
     else if (option.state.testFlag(QStyle::State_MouseOver))
-        interaction = CardInteraction::Hovered;
+        interaction = Feedback::Interaction::Hovered;
     paintCard(*painter, QRectF(option.rect), m_style, content, interaction,
               option.state.testFlag(QStyle::State_HasFocus));
 }
@@ -469,7 +469,7 @@ void CardGridView::paintEvent(QPaintEvent* event)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
-    const bool focused = hasFocus() && m_focusFromKeyboard;
+    const bool focused = Feedback::showsFocusRing(this);
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = 0; column < m_geometry.columns; ++column) {
             const int item = row * m_geometry.columns + column;
@@ -559,7 +559,6 @@ void CardGridView::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    m_focusFromKeyboard = false;
     m_pressed = indexAt(event->position().toPoint());
     if (m_pressed.isValid()) {
         setCurrentIndex(m_pressed);

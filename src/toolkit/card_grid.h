@@ -123,5 +123,4 @@ private:
     int m_dragStartY = 0;
     int m_dragStartValue = 0;
     bool m_dragging = false;
-    bool m_focusFromKeyboard = false; // the focus ring is for keyboard users
 };

@@ -1,10 +1,9 @@
 #include "toolkit/raised_button.h"
 
 #include "toolkit/elevation.h"
+#include "toolkit/feedback.h"
 #include "toolkit/theme.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -65,23 +64,9 @@ void RaisedButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         fill.setAlphaF(0.5);
     painter.fillPath(shape, fill);
-    // Feedback as a veil of the label colour over the fill, as Material does.
-    int veil = 0;
-    if (isDown())
-        veil = 40;
-    else if (m_hovered)
-        veil = 20;
-    if (veil) {
-        QColor overlay = m_look.label;
-        overlay.setAlpha(veil);
-        painter.fillPath(shape, overlay);
-    }
-    if (hasFocus() && m_focusFromKeyboard) {
-        QPen pen(Theme::focus, 2);
-        painter.setPen(pen);
-        painter.drawRoundedRect(body.adjusted(1.5, 1.5, -1.5, -1.5), m_look.radius - 1.5,
-                                m_look.radius - 1.5);
-    }
+    Feedback::paintVeil(painter, shape, Feedback::of(this, isDown()), m_look.label);
+    if (Feedback::showsFocusRing(this))
+        Feedback::paintFocusRing(painter, body, m_look.radius);
     painter.setPen(m_look.label);
     painter.setFont(font());
     // The label may need more room than the padding leaves when the window is very small.
@@ -95,37 +80,6 @@ void RaisedButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange)
         updateGeometry();
     QAbstractButton::changeEvent(event);
-}
-
-void RaisedButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void RaisedButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void RaisedButton::focusInEvent(QFocusEvent* event)
-{
-    const Qt::FocusReason reason = event->reason();
-    m_focusFromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                          reason == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void RaisedButton::keyPressEvent(QKeyEvent* event)
-{
-    if (!m_focusFromKeyboard) {
-        m_focusFromKeyboard = true;
-        update();
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void RaisedButton::updateShadow()

@@ -39,10 +39,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateShadow();
@@ -50,7 +46,5 @@ private:
     Look m_look;
     QMarginsF m_padding{16, 8, 16, 8};
     double m_fixedWidth = -1;
-    bool m_hovered = false;
-    bool m_focusFromKeyboard = false; // the ring is for keyboard users
     ElevationShadow* m_shadow = nullptr;
 };

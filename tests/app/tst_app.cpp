@@ -65,6 +65,8 @@ private Q_SLOTS:
     void layoutSettlesAtEverySize();
     void tappingAStoreOpensItsProfile();
     void assistiveTechnologyReadsAndPressesCards();
+    void focusRingOnlyWhileTheKeyboardIsUsed_data();
+    void focusRingOnlyWhileTheKeyboardIsUsed();
     void everyScreenHasTheOneBackground_data();
     void everyScreenHasTheOneBackground();
     void topBarHoldsItsTitleAtEverySize_data();
@@ -538,6 +540,69 @@ void TestApp::assistiveTechnologyReadsAndPressesCards()
     }
     products->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(window.top<StoreProfileScreen>(), profile);
+}
+
+void TestApp::focusRingOnlyWhileTheKeyboardIsUsed_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("welcome: Comprar") << QStringLiteral("welcome");
+    QTest::newRow("catalog: a store card") << QStringLiteral("catalog");
+    QTest::newRow("sell form: the picture area") << QStringLiteral("sell");
+}
+
+void TestApp::focusRingOnlyWhileTheKeyboardIsUsed()
+{
+    // A screen opened with the mouse shows no focus ring, though a control has the focus; a key
+    // press shows the ring on the focused control, and the next mouse press hides it again.
+    QFETCH(QString, screen);
+    AppWindow window(QSize(1000, 900)); // the first row of cards whole
+    if (screen == QLatin1String("catalog"))
+        click(window.top<SplashScreen>()->buyButton());
+    else if (screen == QLatin1String("sell"))
+        click(window.top<SplashScreen>()->sellButton());
+    window.settle();
+    // Where the ring would be: around the focused control, or its current card.
+    const auto ringArea = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        if (auto* grid = qobject_cast<CardGridView*>(focused))
+            return inWindow(grid->viewport(), grid->visualRect(grid->currentIndex()));
+        return focused ? inWindow(focused) : QRect();
+    };
+    const auto showsRing = [&] {
+        const QRect area = ringArea();
+        const QImage image = window.app->grab().toImage();
+        int ring = 0; // columns with the focus colour at the area's bottom edge (not on a photo)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            for (int y = area.bottom() - 2; y <= area.bottom(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - Theme::focus.red()) + qAbs(c.green() - Theme::focus.green()) +
+                        qAbs(c.blue() - Theme::focus.blue()) <
+                    60) {
+                    ++ring;
+                    break;
+                }
+            }
+        }
+        return ring > area.width() / 2;
+    };
+    QVERIFY(QApplication::focusWidget());
+    QVERIFY2(!showsRing(), "a ring before any key was pressed");
+
+    if (screen == QLatin1String("catalog")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    } else {
+        QWidget* first = QApplication::focusWidget();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), first);
+    }
+    QVERIFY2(showsRing(), "no ring after a key press");
+
+    const QPoint corner(4, window.app->height() - 4); // the page's background
+    QWidget* below = window.app->childAt(corner);
+    QVERIFY(below);
+    QTest::mouseClick(below, Qt::LeftButton, {}, below->mapFrom(window.app.get(), corner));
+    QVERIFY2(!showsRing(), "the ring stayed after a mouse press");
 }
 
 void TestApp::profileShowsFiveProductsInRowsOfThree()
