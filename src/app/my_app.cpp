@@ -23,7 +23,7 @@ bool MyApp::isFrameShown() const
 void MyApp::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    rebuild();
+    updateMetrics();
 }
 
 void MyApp::showEvent(QShowEvent* event)
@@ -31,10 +31,10 @@ void MyApp::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_watchingScreen && windowHandle()) {
         // A move to a screen with another pixel ratio changes the metrics, not the size.
-        connect(windowHandle(), &QWindow::screenChanged, this, &MyApp::rebuild);
+        connect(windowHandle(), &QWindow::screenChanged, this, &MyApp::updateMetrics);
         m_watchingScreen = true;
     }
-    rebuild();
+    updateMetrics();
 }
 
 void MyApp::paintEvent(QPaintEvent* event)
@@ -43,7 +43,7 @@ void MyApp::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), Theme::window);
 }
 
-void MyApp::rebuild()
+void MyApp::updateMetrics()
 {
     ScreenMetrics metrics;
     metrics.width = width();

@@ -26,7 +26,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuild();
+    // Writes ScreenMetrics from the window, and has the frame follow them: shown and sized,
+    // or hidden while the window has no area.
+    void updateMetrics();
 
     Navigator* m_navigator = nullptr;
     LayoutClass m_layoutClass = LayoutClass::Phone;

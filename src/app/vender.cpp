@@ -13,12 +13,18 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-// What the form holds between rebuilds: the chosen picture, and the picker that chose it.
+// The handle on the image-picking service: it asks the registry at each pick, so a service
+// replaced since the form opened is never used after its end.
+struct PhotoPickerHandle {
+    std::shared_ptr<ImagePicker> get() const { return Services::imagePicker(); }
+};
+
+// What the form holds while it is shown: the chosen picture, and the handle on the picker.
 // One per push; it goes when the screen is popped.
 class SellScreenState {
 public:
     std::optional<QString> pickedImage;
-    ImagePicker* photoPicker = Services::imagePicker();
+    PhotoPickerHandle photoPicker;
 };
 
 SellScreen::SellScreen(QWidget* parent)
@@ -100,7 +106,7 @@ std::optional<QString> SellScreen::pickedImage() const
 
 void SellScreen::_pickImage()
 {
-    ImagePicker* picker = m_state->photoPicker;
+    const std::shared_ptr<ImagePicker> picker = m_state->photoPicker.get();
     if (!picker) {
         qWarning("Cannot pick a picture: the image picking service is not available");
         return;

@@ -22,8 +22,8 @@ bool ImagePicker::hasImageExtension(const QString& path)
     return extensions().contains(QFileInfo(path).suffix().toLower());
 }
 
-DesktopImagePicker::DesktopImagePicker(FileSelector& files)
-    : m_files(files)
+DesktopImagePicker::DesktopImagePicker(std::shared_ptr<FileSelector> files)
+    : m_files(std::move(files))
 {
 }
 
@@ -33,5 +33,5 @@ void DesktopImagePicker::pickImage(const PickImageRequest&, QWidget* context, Fi
     // request's other settings keep the file as it is, which is what the dialog gives.
     FileOpenRequest request;
     request.filters.append({filterLabel(), extensions()});
-    m_files.open(request, context, std::move(answer));
+    m_files->open(request, context, std::move(answer));
 }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 #include <optional>
 
 // What a screen asks of the image picker.
@@ -31,12 +33,13 @@ public:
     static bool hasImageExtension(const QString& path);
 };
 
-// On the desktop, a file-open dialog with one "Images" filter.
+// On the desktop, a file-open dialog with one "Images" filter, shown by the file selector it
+// was made with (which it keeps alive).
 class DesktopImagePicker final : public ImagePicker {
 public:
-    explicit DesktopImagePicker(FileSelector& files);
+    explicit DesktopImagePicker(std::shared_ptr<FileSelector> files);
     void pickImage(const PickImageRequest& request, QWidget* context, FileAnswer answer) override;
 
 private:
-    FileSelector& m_files;
+    std::shared_ptr<FileSelector> m_files;
 };

@@ -10,8 +10,8 @@
 
 namespace {
 struct Slots {
-    std::unique_ptr<FileSelector> files;
-    std::unique_ptr<ImagePicker> picker;
+    std::shared_ptr<FileSelector> files;
+    std::shared_ptr<ImagePicker> picker;
 };
 Slots& slots()
 {
@@ -34,24 +34,25 @@ template <typename Register> void attempt(const char* service, Register&& regist
 }
 } // namespace
 
-FileSelector* Services::fileSelector()
+std::shared_ptr<FileSelector> Services::fileSelector()
 {
-    return slots().files.get();
+    return slots().files;
 }
 
-ImagePicker* Services::imagePicker()
+std::shared_ptr<ImagePicker> Services::imagePicker()
 {
-    return slots().picker.get();
+    return slots().picker;
 }
 
 Services::Factories Services::desktopFactories()
 {
     Factories factories;
     factories.fileSelector = [] { return std::make_unique<DialogFileSelector>(); };
-    factories.imagePicker = [](FileSelector* files) -> std::unique_ptr<ImagePicker> {
+    factories.imagePicker =
+        [](std::shared_ptr<FileSelector> files) -> std::unique_ptr<ImagePicker> {
         if (!files)
             throw std::runtime_error("no file selector to show the picture dialog");
-        return std::make_unique<DesktopImagePicker>(*files);
+        return std::make_unique<DesktopImagePicker>(std::move(files));
     };
     return factories;
 }
@@ -59,7 +60,7 @@ Services::Factories Services::desktopFactories()
 void Services::registerAll(const Factories& factories)
 {
     attempt("file selection", [&] { slots().files = factories.fileSelector(); });
-    attempt("image picking", [&] { slots().picker = factories.imagePicker(slots().files.get()); });
+    attempt("image picking", [&] { slots().picker = factories.imagePicker(slots().files); });
 }
 
 void Services::install(std::unique_ptr<FileSelector> files, std::unique_ptr<ImagePicker> picker)

@@ -6,15 +6,17 @@
 class FileSelector;
 class ImagePicker;
 
-// The process-wide platform services, registered once at start-up.
+// The process-wide platform services, registered once at start-up. The registry and each
+// user of a service share it: a service replaced (install(), reset()) lives on while a user
+// still holds it, so nothing is left pointing at a destroyed one.
 namespace Services {
-FileSelector* fileSelector(); // null when its registration failed
-ImagePicker* imagePicker();   // null when its registration failed
+std::shared_ptr<FileSelector> fileSelector(); // null when its registration failed
+std::shared_ptr<ImagePicker> imagePicker();   // null when its registration failed
 
 struct Factories {
     std::function<std::unique_ptr<FileSelector>()> fileSelector;
     // Draws on the file selector registered just before it (which may be missing).
-    std::function<std::unique_ptr<ImagePicker>(FileSelector*)> imagePicker;
+    std::function<std::unique_ptr<ImagePicker>(std::shared_ptr<FileSelector>)> imagePicker;
 };
 Factories desktopFactories();
 

@@ -19,11 +19,6 @@ const ScreenMetrics& ScreenMetrics::current()
     return *metrics;
 }
 
-bool ScreenMetrics::isWritten()
-{
-    return storage().has_value();
-}
-
 void ScreenMetrics::write(const ScreenMetrics& metrics)
 {
     storage() = metrics;

@@ -16,7 +16,6 @@ struct ScreenMetrics {
     // Aborts with a clear message when nothing has been written yet: a zero would silently
     // collapse every size on screen.
     static const ScreenMetrics& current();
-    static bool isWritten();
     static void write(const ScreenMetrics& metrics);
     static void clear();
 

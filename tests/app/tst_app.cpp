@@ -78,6 +78,7 @@ private Q_SLOTS:
     void catalogPhotographsComeFromTheCacheOnTheSecondVisit();
 
     void pickingThroughTheService();
+    void aServiceReplacedWhileTheFormIsOpenIsNotUsed();
     void pickerRequestIsTheGalleryOne();
     void backWhileTheDialogIsOpenIsHarmless();
     void formOpensEmptyAgain();
@@ -261,7 +262,7 @@ void TestApp::startupGoesOnWhenThePickerFailsToRegister()
     TARVELO_WARNINGS_EXPECTED(); // the console line about the failed registration
     Services::reset();
     Services::Factories factories = Services::desktopFactories();
-    factories.imagePicker = [](FileSelector*) -> std::unique_ptr<ImagePicker> {
+    factories.imagePicker = [](std::shared_ptr<FileSelector>) -> std::unique_ptr<ImagePicker> {
         throw std::runtime_error("no dialog today");
     };
     QTest::ignoreMessage(QtWarningMsg,
@@ -723,6 +724,26 @@ void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit()
     QVERIFY2(photo.blue() > photo.red() + 20, "the photograph is painted in the first frame");
     QTest::qWait(100);
     QCOMPARE(m_server->totalRequests(), 6);
+}
+
+void TestApp::aServiceReplacedWhileTheFormIsOpenIsNotUsed()
+{
+    // The form opened with one picker; another replaces it (and the first is destroyed). A tap
+    // asks the one registered now.
+    AppWindow window;
+    click(window.top<SplashScreen>()->sellButton());
+    auto* sell = window.top<SellScreen>();
+    QVERIFY(sell);
+    auto replacement = std::make_unique<FakeImagePicker>();
+    FakeImagePicker* now = replacement.get();
+    Services::install(std::make_unique<DialogFileSelector>(), std::move(replacement));
+    m_picker = nullptr; // destroyed
+    click(sell->pictureArea());
+    QCOMPARE(now->requests, 1);
+    const QString path = m_dir.filePath(QStringLiteral("nueva.png"));
+    QVERIFY(Fixtures::writeFile(path, Fixtures::encodedImage(QSize(300, 200), "PNG")));
+    now->choose(path);
+    QCOMPARE(sell->pickedImage(), path);
 }
 
 void TestApp::pickingThroughTheService()
