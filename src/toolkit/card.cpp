@@ -1,10 +1,11 @@
 #include "toolkit/card.h"
 
+#include "toolkit/byte_cache.h"
+
 #include "toolkit/elevation.h"
 #include "toolkit/icons.h"
 #include "toolkit/theme.h"
 
-#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -60,9 +61,9 @@ size_t qHash(const FrameKey& key, size_t seed = 0)
 
 constexpr qsizetype kFrameCacheBytes = 24 * 1024 * 1024;
 
-QCache<FrameKey, QPixmap>& frameCache()
+ByteCache<FrameKey, QPixmap>& frameCache()
 {
-    static QCache<FrameKey, QPixmap> cache(kFrameCacheBytes);
+    static ByteCache<FrameKey, QPixmap> cache(kFrameCacheBytes);
     return cache;
 }
 
@@ -117,11 +118,11 @@ bool paintFramed(QPainter& painter, const QRectF& area, const QImage& image,
     const FrameKey key{image.cacheKey(), size, qRound(corners.radius * ratio), corners.roundBottom,
                        cover};
     QPixmap frame;
-    if (const QPixmap* cached = frameCache().object(key)) {
+    if (const QPixmap* cached = frameCache().find(key)) {
         frame = *cached;
     } else {
         frame = makeFrame(image, key);
-        frameCache().insert(key, new QPixmap(frame), qsizetype(size.width()) * size.height() * 4);
+        frameCache().insert(key, frame, bytesOf(frame));
     }
     frame.setDevicePixelRatio(ratio);
     const QPointF origin = transform.inverted().map(QPointF(topLeft));

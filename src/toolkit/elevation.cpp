@@ -1,7 +1,8 @@
 #include "toolkit/elevation.h"
 
+#include "toolkit/byte_cache.h"
+
 #include <QEvent>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,7 +11,6 @@
 #include <qdrawutil.h>
 
 #include <cmath>
-#include <list>
 
 namespace {
 double blurRadius(double elevation)
@@ -69,6 +69,11 @@ void blurAlpha(QImage& image, int radius)
     }
 }
 
+// The shadows' caches: a patch per radius, elevation and pixel ratio (a few KiB each), and the
+// strips of the surface sizes on screen.
+constexpr qsizetype kPatchCacheBytes = 1024 * 1024;
+constexpr qsizetype kRingCacheBytes = 8 * 1024 * 1024;
+
 struct NinePatch {
     QPixmap pixmap;
     int margin = 0; // logical: corner size of the patch
@@ -90,12 +95,11 @@ QRect hundredths(const QRectF& rect)
 const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio)
 {
     // Painted for every card of every frame: a cheap key.
-    static QHash<quint64, NinePatch> cache;
+    static ByteCache<quint64, NinePatch> cache(kPatchCacheBytes);
     const auto field = [](double value) { return quint64(hundredths(value)) & 0xfffff; };
     const quint64 key = field(radius) << 40 | field(elevation) << 20 | field(pixelRatio);
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return *it;
+    if (const NinePatch* patch = cache.find(key))
+        return *patch;
 
     const int pad = Elevation::extent(elevation);
     const int corner = pad + static_cast<int>(std::ceil(radius)) + 1;
@@ -116,7 +120,8 @@ const NinePatch& shadowPatch(double radius, double elevation, double pixelRatio)
     blurAlpha(image, blurPasses(elevation, pixelRatio));
     NinePatch patch{QPixmap::fromImage(image), corner};
     patch.pixmap.setDevicePixelRatio(pixelRatio);
-    return *cache.insert(key, patch);
+    const qsizetype bytes = bytesOf(patch.pixmap);
+    return cache.insert(key, std::move(patch), bytes);
 }
 
 // The shadow of one surface size (and, for paintSurface, the surface's rounded edge), cut into
@@ -136,6 +141,18 @@ struct RingKey {
     QRect surface;                   // within the shadow, hundredths of a logical pixel
     bool operator==(const RingKey&) const = default;
 };
+size_t qHash(const RingKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.radius, key.elevation, key.ratio, key.fill, key.size.width(),
+                      key.size.height(), key.surface.x(), key.surface.y(), key.surface.width(),
+                      key.surface.height());
+}
+
+qsizetype bytesOf(const ShadowRing& ring)
+{
+    return bytesOf(ring.top) + bytesOf(ring.bottom) + bytesOf(ring.left) + bytesOf(ring.right) +
+           bytesOf(ring.whole);
+}
 
 // The shadow of a surface smaller than the nine-patch's two corners (a short button): its own
 // shape blurred, as the patch is, rather than the patch squeezed, which would stretch the
@@ -166,19 +183,13 @@ QPixmap wholeShadow(const RingKey& key, double elevation, double ratio)
 const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const QRectF& surface,
                              double ratio)
 {
-    // Sizes come and go while a window is resized: keep the most recent few.
-    static std::list<std::pair<RingKey, ShadowRing>> recent;
-    for (auto it = recent.begin(); it != recent.end(); ++it) {
-        if (it->first == key) {
-            recent.splice(recent.begin(), recent, it);
-            return it->second;
-        }
-    }
+    // Sizes come and go while a window is resized: the most recent ones stay.
+    static ByteCache<RingKey, ShadowRing> cache(kRingCacheBytes);
+    if (const ShadowRing* ring = cache.find(key))
+        return *ring;
     const auto keep = [&](ShadowRing ring) -> const ShadowRing& {
-        recent.emplace_front(key, std::move(ring));
-        if (recent.size() > 16)
-            recent.pop_back();
-        return recent.front().second;
+        const qsizetype bytes = bytesOf(ring);
+        return cache.insert(key, std::move(ring), bytes);
     };
     if (key.size.width() < 2 * patch.margin || key.size.height() < 2 * patch.margin) {
         ShadowRing ring;

@@ -227,7 +227,7 @@ bool ImageLoader::serves(const Decoded& decoded, const DecodeTarget& target)
 QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target)
 {
     const QString key = url.toString(QUrl::FullyEncoded);
-    const Decoded* decoded = m_decoded.object(key);
+    const Decoded* decoded = m_decoded.find(key);
     if (decoded && serves(*decoded, target))
         return decoded->image;
     const QImage best = decoded ? decoded->image : QImage();
@@ -249,7 +249,7 @@ QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target)
 
     Pending& entry = m_pending[key];
     entry.targets.append(target);
-    if (const QByteArray* bytes = m_encoded.object(key))
+    if (const QByteArray* bytes = m_encoded.find(key))
         startDecode(key, *bytes);
     else
         startDownload(key, url);
@@ -286,7 +286,7 @@ void ImageLoader::onDownloaded(quint64 download, const QByteArray& bytes, const 
         fail(key, error);
         return;
     }
-    m_encoded.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size()));
+    m_encoded.insert(key, bytes, bytesOf(bytes));
     startDecode(key, bytes);
 }
 
@@ -313,17 +313,17 @@ void ImageLoader::onDecoded(const QString& key, const DecodeResult& result)
         fail(key, result.error);
         return;
     }
-    auto* decoded = new Decoded{result.image, result.sourceSize};
+    const Decoded& decoded =
+        m_decoded.insert(key, Decoded{result.image, result.sourceSize}, bytesOf(result.image));
     // A target that arrived while this decode ran may need a larger picture.
     QList<DecodeTarget> unserved;
     for (const DecodeTarget& target : std::as_const(pending->targets)) {
-        if (!serves(*decoded, target))
+        if (!serves(decoded, target))
             unserved.append(target);
     }
-    m_decoded.insert(key, decoded, std::max<qsizetype>(1, result.image.sizeInBytes()));
     const QUrl url(key, QUrl::StrictMode);
     if (!unserved.isEmpty()) {
-        if (const QByteArray* bytes = m_encoded.object(key)) {
+        if (const QByteArray* bytes = m_encoded.find(key)) {
             pending->targets = unserved;
             startDecode(key, *bytes);
             Q_EMIT imageReady(url); // a smaller picture is better than none meanwhile
@@ -381,8 +381,8 @@ void ImageLoader::setNetworkAccess(ImageNetworkAccess* access)
 void ImageLoader::setLimits(const Limits& limits)
 {
     m_limits = limits;
-    m_encoded.setMaxCost(limits.encodedCacheBytes);
-    m_decoded.setMaxCost(limits.decodedCacheBytes);
+    m_encoded.setMaxBytes(limits.encodedCacheBytes);
+    m_decoded.setMaxBytes(limits.decodedCacheBytes);
 }
 
 void ImageLoader::clearCache()

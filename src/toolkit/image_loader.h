@@ -1,8 +1,9 @@
 #pragma once
 
+#include "toolkit/byte_cache.h"
+
 #include "toolkit/image_decoder.h"
 
-#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -115,8 +116,8 @@ private:
     QHash<quint64, QString> m_downloads; // download -> key
     Limits m_limits;
     QHash<QString, Pending> m_pending;
-    QCache<QString, QByteArray> m_encoded;
-    QCache<QString, Decoded> m_decoded;
+    ByteCache<QString, QByteArray> m_encoded;
+    ByteCache<QString, Decoded> m_decoded;
     QHash<quint64, FileJob> m_fileJobs;
     quint64 m_nextJob = 0;
     QThreadPool m_pool;
