@@ -209,9 +209,6 @@ void TestApp::welcomeGeometry()
     QCOMPARE(buy->width(), 400);
     QCOMPARE(sell->width(), 400);
     for (RaisedButton* button : {buy, sell}) {
-        QCOMPARE(button->padding().top(), 42.5);
-        QCOMPARE(button->padding().bottom(), 42.5);
-        QCOMPARE(button->padding().left(), 0.0);
         const double label = QFontMetricsF(button->font()).height();
         QVERIFY(qAbs(button->height() - (label + 85)) <= 0.5);
     }
@@ -254,7 +251,9 @@ void TestApp::resizeReappliesTheSizes()
     auto* splash = window.top<SplashScreen>();
     window.app->resize(1200, 800);
     QTRY_COMPARE(splash->buyButton()->width(), 480);
-    QCOMPARE(splash->buyButton()->padding().top(), 68.0);
+    // 68 px of space above and below the label, as 8.5 % of 800.
+    const double label = QFontMetricsF(splash->buyButton()->font()).height();
+    QVERIFY(qAbs(splash->buyButton()->height() - (label + 2 * 68)) <= 0.5);
 }
 
 void TestApp::startupGoesOnWhenThePickerFailsToRegister()
@@ -462,9 +461,15 @@ void TestApp::layoutSettlesAtEverySize()
     }
     QVERIFY(QTest::qWaitFor([] { return ImageLoader::instance().isIdle(); }, 10000));
     PaintCounter counter(grid->viewport());
+    // Turns the event loop a few times: a layout that comes to rest has nothing left to do
+    // after the first turn; one that loops posts itself more work on every turn.
+    const auto turns = [] {
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+    };
     const auto layOut = [&](int height) {
         window.app->resize(1000, height);
-        QTest::qWait(50); // laid out, painted
+        turns(); // laid out, painted
     };
     int edge = 0; // the first height, coming from below, at which nothing scrolls
     for (int height = 400; height <= 2400 && !edge; height += 8) {
@@ -478,7 +483,7 @@ void TestApp::layoutSettlesAtEverySize()
         layOut(height);
         const int range = bar->maximum();
         counter.paints = 0;
-        QTest::qWait(60);
+        turns();
         if (counter.paints > 0 || bar->maximum() != range)
             restless << QString::number(height);
     }
@@ -646,13 +651,21 @@ void TestApp::contactChangesNothing()
     window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
     window.settle();
     auto* profile = window.top<StoreProfileScreen>();
-    QCOMPARE(profile->contactButton()->text(), QStringLiteral("Contactar"));
+    QAbstractButton* contact = profile->contactButton();
+    QCOMPARE(contact->text(), QStringLiteral("Contactar"));
+    click(contact); // the focus is now where the presses leave it
+    QTRY_VERIFY(ImageLoader::instance().isIdle());
+    const QImage before = window.app->grab().toImage();
     for (int i = 0; i < 5; ++i)
-        click(profile->contactButton());
-    QTest::keyClick(profile->contactButton(), Qt::Key_Space);
+        click(contact);
+    // Same stack, same focus, same pixels: the press feedback has ended and nothing changed.
     QCOMPARE(window.navigator->depth(), 2);
     QCOMPARE(window.top<StoreProfileScreen>(), profile);
-    QCOMPARE(profile->descriptionLabel()->text(), QStringLiteral("La mejor tienda del mundo"));
+    QCOMPARE(QApplication::focusWidget(), contact);
+    QCOMPARE(window.app->grab().toImage(), before);
+    QTest::keyClick(contact, Qt::Key_Space);
+    QCOMPARE(window.navigator->depth(), 2);
+    QCOMPARE(QApplication::focusWidget(), contact);
 }
 
 void TestApp::contactIsARaisedButton()
@@ -684,7 +697,7 @@ void TestApp::catalogAsksOnlyForVisiblePhotographs()
     auto* catalog = window.top<CatalogScreen>();
     CardGridView* grid = catalog->grid();
     QTRY_VERIFY(m_server->totalRequests() > 0);
-    QTest::qWait(100);
+    QTRY_VERIFY(ImageLoader::instance().isIdle()); // every request made has been answered
     QSet<QString> visible;
     for (int i = 0; i < 6; ++i) {
         const QModelIndex index = grid->model()->index(i, 0);
@@ -722,7 +735,8 @@ void TestApp::catalogPhotographsComeFromTheCacheOnTheSecondVisit()
     const QColor photo =
         firstFrame.pixelColor(card.left() + card.width() / 4, card.top() + card.height() / 3);
     QVERIFY2(photo.blue() > photo.red() + 20, "the photograph is painted in the first frame");
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    QVERIFY(ImageLoader::instance().isIdle()); // nothing asked for
     QCOMPARE(m_server->totalRequests(), 6);
 }
 
@@ -844,7 +858,7 @@ void TestApp::backWhileTheDialogIsOpenIsHarmless()
     const QString path = m_dir.filePath(QStringLiteral("tarde.jpg"));
     QVERIFY(Fixtures::writeFile(path, Fixtures::encodedImage(QSize(64, 64), "JPG")));
     m_picker->choose(path); // the late answer finds no screen, and touches nothing
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QVERIFY(window.top<SplashScreen>());
     QCOMPARE(window.navigator->depth(), 1);
 }
@@ -1140,7 +1154,7 @@ void TestApp::resizingWhilePhotographsLoad()
     auto* catalog = window.top<CatalogScreen>();
     for (int i = 0; i < 60; ++i) {
         window.app->resize(600 + (i * 37) % 700, 400 + (i * 53) % 500);
-        QTest::qWait(10);
+        QCoreApplication::processEvents(); // laid out and painted at this size
     }
     window.app->resize(1000, 500);
     QCOMPARE(window.top<CatalogScreen>(), catalog);

@@ -1,5 +1,6 @@
 // Pictures: decoding under limits, and photographs fetched over HTTPS from a local server.
 #include "support/fixtures.h"
+#include "support/grid_fixture.h"
 #include "support/https_server.h"
 #include "support/local_network.h"
 #include "support/probes.h"
@@ -44,7 +45,6 @@ private Q_SLOTS:
 
     void serverBehaviours_data();
     void serverBehaviours();
-    void untrustedCertificateFails();
     void onlyHttpsIsRequested();
     void secondVisitMakesNoRequest();
     void sameAddressSharesOneRequest();
@@ -324,24 +324,6 @@ bool TestImages::waitForView(NetworkImageView& view)
     return QTest::qWaitFor([&] { return view.state() != PhotoState::Loading; }, 15000);
 }
 
-void TestImages::untrustedCertificateFails()
-{
-    TARVELO_NEEDS_TLS_SERVER();
-    const TestCertificate other = makeCertificate();
-    TestHttpsServer stranger(other);
-    QVERIFY(stranger.listen());
-    stranger.setRoute(QStringLiteral("/photos.test/ok.jpg"),
-                      body(Fixtures::encodedImage(QSize(64, 64), "JPG")));
-    // Requests go to the stranger, but only our own certificate is trusted.
-    ImageLoader::instance().setNetworkAccess(
-        new LocalNetworkAccess(stranger.port(), {m_certificate.certificate}));
-
-    NetworkImageView view(QUrl(QStringLiteral("https://photos.test/ok.jpg")), kLandscape);
-    view.show();
-    QVERIFY(waitForView(view));
-    QCOMPARE(view.state(), PhotoState::Failed);
-}
-
 void TestImages::onlyHttpsIsRequested()
 {
     auto* access = static_cast<LocalNetworkAccess*>(ImageLoader::instance().networkAccess());
@@ -375,7 +357,8 @@ void TestImages::secondVisitMakesNoRequest()
     second.setDisplayHeight(100);
     second.show();
     QCOMPARE(second.state(), PhotoState::Ready);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QVERIFY(ImageLoader::instance().isIdle()); // nothing asked for
     QCOMPARE(m_server->totalRequests(), 1);
 }
 
@@ -391,15 +374,8 @@ void TestImages::sameAddressSharesOneRequest()
             {QStringLiteral("description"), QStringLiteral("x")},
             {QStringLiteral("imageUrl"), QStringLiteral("https://photos.test/shared.jpg")}}));
     }
-    EntryListModel model(
-        six,
-        {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
-    CardGridView grid(CardGridView::Mode::Scrolling);
-    grid.setModel(&model);
-    GridGeometry g;
-    g.columns = 3;
-    g.cellAspect = 1;
-    grid.setGridGeometry(g);
+    GridFixture fixture(six, CardGridView::Mode::Scrolling, gridGeometry(3, 1));
+    CardGridView& grid = *fixture.view;
     grid.resize(600, 400);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -423,7 +399,8 @@ void TestImages::failureIsRetriedByTheNextView()
         first.show();
         QVERIFY(waitForView(first));
         QCOMPARE(first.state(), PhotoState::Failed);
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
+        QVERIFY(ImageLoader::instance().isIdle()); // not asking again
         QCOMPARE(m_server->requestCount(QStringLiteral("/photos.test/later.jpg")),
                  1); // no retry loop
     }

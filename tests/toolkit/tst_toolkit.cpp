@@ -1,4 +1,5 @@
 // The layer over Qt: relative units, the page stack, the card grid, the outlined field.
+#include "support/grid_fixture.h"
 #include "support/hosted.h"
 #include "toolkit/byte_cache.h"
 #include "toolkit/card.h"
@@ -56,19 +57,6 @@ private:
     QString m_title;
 };
 
-// Entries whose photographs are never fetched: the loader refuses anything but https.
-QList<SharedEntry> entries(int count, const QString& urlPattern = QStringLiteral("local:/%1.jpg"))
-{
-    QList<SharedEntry> list;
-    for (int i = 0; i < count; ++i) {
-        list.append(std::make_shared<const StringMap>(StringMap{
-            {QStringLiteral("name"), QStringLiteral("Card %1").arg(i)},
-            {QStringLiteral("description"), QStringLiteral("About %1").arg(i)},
-            {QStringLiteral("imageUrl"), urlPattern.arg(i)},
-        }));
-    }
-    return list;
-}
 // A canvas of logical size at a pixel ratio, filled with the page colour.
 QImage canvas(QSize size, double ratio)
 {
@@ -381,18 +369,10 @@ void TestToolkit::gridGeometryPlacesCellsInRowsOfColumns()
 
 void TestToolkit::gridHitTestingMatchesVisualRects()
 {
-    EntryListModel model(
-        entries(100),
-        {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
-    CardGridView view(CardGridView::Mode::Scrolling);
-    view.setModel(&model);
-    GridGeometry g;
-    g.columns = 3;
-    g.gapAcross = 10;
-    g.gapDown = 10;
-    g.cellAspect = 1;
-    g.insets = QMarginsF(5, 5, 5, 5);
-    view.setGridGeometry(g);
+    GridFixture grid(cardEntries(100), CardGridView::Mode::Scrolling,
+                     gridGeometry(3, 1, 10, 10, 5));
+    CardGridView& view = *grid.view;
+    const EntryListModel& model = grid.model;
     view.resize(320, 240);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -412,15 +392,9 @@ void TestToolkit::gridHitTestingMatchesVisualRects()
 
 void TestToolkit::gridKeyboardMovesAndActivates()
 {
-    EntryListModel model(
-        entries(7),
-        {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
-    CardGridView view(CardGridView::Mode::Scrolling);
-    view.setModel(&model);
-    GridGeometry g;
-    g.columns = 3;
-    g.cellAspect = 1;
-    view.setGridGeometry(g);
+    GridFixture grid(cardEntries(7), CardGridView::Mode::Scrolling, gridGeometry(3, 1));
+    CardGridView& view = *grid.view;
+    const EntryListModel& model = grid.model;
     view.resize(300, 200);
     view.show();
     view.activateWindow();
@@ -452,33 +426,27 @@ void TestToolkit::gridKeyboardMovesAndActivates()
 
 void TestToolkit::shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn()
 {
-    EntryListModel model(
-        entries(5),
-        {QStringLiteral("name"), QStringLiteral("description"), {}, QStringLiteral("imageUrl")});
+    const GridGeometry g = gridGeometry(3, 0.9, 10, 20, 10);
+    GridFixture fixture(cardEntries(5), CardGridView::Mode::ShrinkWrap, g);
+    CardGridView* grid = fixture.view;
+    const EntryListModel& model = fixture.model;
     QScrollArea page;
     page.setWidgetResizable(true);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->addSpacing(300);
-    auto* grid = new CardGridView(CardGridView::Mode::ShrinkWrap);
-    grid->setModel(&model);
-    GridGeometry g;
-    g.columns = 3;
-    g.gapAcross = 10;
-    g.gapDown = 20;
-    g.cellAspect = 0.9;
-    g.insets = QMarginsF(10, 10, 10, 10);
-    grid->setGridGeometry(g);
     column->addWidget(grid);
     page.setWidget(content);
     page.resize(400, 300);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
 
-    const int width = grid->width();
-    QTRY_COMPARE(grid->height(), int(std::ceil(g.contentHeight(width, 5))));
+    // As tall as its two rows and its insets: it ends 10 px below the last row of cards.
+    const auto bottomOfCards = [&] { return grid->visualRect(model.index(4, 0)).bottom() + 1; };
+    QTRY_COMPARE(grid->height(), bottomOfCards() + 10);
     QCOMPARE(grid->verticalScrollBar()->maximum(), 0);
+    const int width = grid->width();
     // Two rows: 1-3 and 4-5, the third cell of the second row empty.
     QCOMPARE(grid->indexAt(grid->visualRect(model.index(3, 0)).center()).row(), 3);
     QVERIFY(grid->visualRect(model.index(3, 0)).top() >
@@ -740,9 +708,9 @@ void TestToolkit::multiLineFieldGrowsToThreeLinesThenScrolls()
     QTRY_VERIFY(field->height() > oneLine);
     const int threeLines = field->height();
     field->textEdit()->setPlainText(QStringLiteral("palabra ").repeated(200));
-    QTest::qWait(50);
+    QTRY_VERIFY(field->textEdit()->verticalScrollBar()->maximum() > 0); // laid out
+    QCoreApplication::sendPostedEvents();  // and any resize it asked for, done
     QCOMPARE(field->height(), threeLines); // no taller: it scrolls inside
-    QVERIFY(field->textEdit()->verticalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(TestToolkit)
