@@ -1,7 +1,7 @@
 #include "app/picture_area.h"
 
 #include "services/image_picker.h"
-#include "toolkit/card.h"
+#include "toolkit/photo.h"
 #include "toolkit/feedback.h"
 #include "toolkit/icons.h"
 #include "toolkit/image_loader.h"

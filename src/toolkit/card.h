@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/feedback.h"
+#include "toolkit/photo.h"
 
 #include <QColor>
 #include <QFont>
@@ -9,21 +10,6 @@
 
 class QPainter;
 class QRectF;
-
-// What a photograph's area shows.
-enum class PhotoState { Loading, Ready, Failed };
-
-// The rounding of a photograph's area: radius 0 is square.
-struct PhotoCorners {
-    double radius = 0;
-    bool roundBottom = true; // false: only the top corners are round
-};
-
-// Paints a photograph into area: the picture cropped to cover it (or, with cover false, fitted
-// inside it), a calm placeholder while it loads, a clear "unavailable" sign when it failed.
-// The shaped, scaled picture is cached per size, so repainting it is a copy of pixels.
-void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, PhotoState state,
-                const PhotoCorners& corners = {}, bool cover = true);
 
 // The card look: a raised white surface with rounded corners; the photograph takes the room
 // the texts leave free, its top corners following the card's.

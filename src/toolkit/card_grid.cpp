@@ -188,7 +188,8 @@ PhotoState CardDelegate::photoState(const QUrl& url) const
 {
     if (m_failed.contains(url))
         return PhotoState::Failed;
-    return ImageLoader::instance().isLoading(url) ? PhotoState::Loading : PhotoState::Ready;
+    // Ready only with a picture held; an address never asked for is still to come.
+    return ImageLoader::instance().holds(url) ? PhotoState::Ready : PhotoState::Loading;
 }
 
 QImage CardDelegate::photo(const QModelIndex& index, const QRectF& rect, double pixelRatio,

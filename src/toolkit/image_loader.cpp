@@ -256,6 +256,11 @@ QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target)
     return best;
 }
 
+bool ImageLoader::holds(const QUrl& url) const
+{
+    return m_decoded.find(url.toString(QUrl::FullyEncoded)) != nullptr;
+}
+
 bool ImageLoader::isLoading(const QUrl& url) const
 {
     return m_pending.contains(url.toString(QUrl::FullyEncoded));

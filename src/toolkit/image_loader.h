@@ -62,6 +62,8 @@ public:
     // without a request.
     QImage image(const QUrl& url, const DecodeTarget& target);
     bool isLoading(const QUrl& url) const;
+    // Whether a decoded picture of url is held (at whatever size).
+    bool holds(const QUrl& url) const;
     bool isIdle() const { return m_pending.isEmpty() && m_fileJobs.isEmpty(); }
 
     using FileCallback = std::function<void(const DecodeResult&)>;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/card.h"
+#include "toolkit/photo.h"
 
 #include <QUrl>
 #include <QWidget>

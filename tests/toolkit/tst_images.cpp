@@ -385,6 +385,9 @@ void TestImages::sameAddressSharesOneRequest()
     QCOMPARE(
         grid.cardDelegate()->photoState(QUrl(QStringLiteral("https://photos.test/shared.jpg"))),
         PhotoState::Ready);
+    // An address no card asked for is not ready: nothing of it is held.
+    QCOMPARE(grid.cardDelegate()->photoState(QUrl(QStringLiteral("https://photos.test/other.jpg"))),
+             PhotoState::Loading);
 }
 
 void TestImages::failureIsRetriedByTheNextView()

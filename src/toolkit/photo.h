@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+
+class QPainter;
+class QRectF;
+
+// What a photograph's area shows.
+enum class PhotoState { Loading, Ready, Failed };
+
+// The rounding of a photograph's area: radius 0 is square.
+struct PhotoCorners {
+    double radius = 0;
+    bool roundBottom = true; // false: only the top corners are round
+};
+
+// Paints a photograph into area: the picture cropped to cover it (or, with cover false, fitted
+// inside it), a calm placeholder while it loads, a clear "unavailable" sign when it failed.
+// The shaped, scaled picture is cached per size, so repainting it is a copy of pixels.
+void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, PhotoState state,
+                const PhotoCorners& corners = {}, bool cover = true);
