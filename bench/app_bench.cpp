@@ -15,6 +15,7 @@
 #include "support/local_network.h"
 #include "support/probes.h"
 #include "toolkit/card_grid.h"
+#include "toolkit/entry_model.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
 #include "toolkit/navigator.h"
@@ -24,6 +25,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -366,6 +368,80 @@ void benchScale(Stack& stack)
     }
 }
 
+// The trial of Qt's own view for the grid: a QListView in icon mode (left to right, wrapping,
+// uniform item sizes, static movement, the grid size set from GridGeometry) with the same card
+// delegate and model, against CardGridView, both in a window of the catalog's size: the first
+// frame, and a frame after the window narrows by 10 px (the grid size follows the width).
+void benchListViewTrial()
+{
+    const GridGeometry geometry = [] {
+        GridGeometry g;
+        g.columns = 3;
+        g.cellAspect = 0.75;
+        g.gapAcross = 25;
+        g.gapDown = 16;
+        g.insets = QMarginsF(25, 25, 25, 25);
+        return g;
+    }();
+    for (const int count : {10, 1000, 100000}) {
+        QList<SharedEntry> stores;
+        stores.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            stores.append(std::make_shared<const StoreEntry>(StoreEntry{
+                {QStringLiteral("name"), QStringLiteral("Tienda %1").arg(i + 1)},
+                {QStringLiteral("description"), QStringLiteral("Descripción %1").arg(i + 1)},
+                {QStringLiteral("imageUrl"), QStringLiteral("local:/%1.jpg").arg(i)}}));
+        }
+        EntryListModel model(stores, {QStringLiteral("name"),
+                                      QStringLiteral("description"),
+                                      {},
+                                      QStringLiteral("imageUrl")});
+        const auto cellSize = [&](int width) {
+            const double cell = geometry.cellWidth(width);
+            return QSize(qRound(cell + geometry.gapAcross),
+                         qRound(cell / geometry.cellAspect + geometry.gapDown));
+        };
+        const auto measure = [&](QAbstractItemView& view, const std::function<void(int)>& fit) {
+            view.resize(1280, 700);
+            fit(1280);
+            benchApp()->startWatch(&view);
+            view.setModel(&model);
+            view.show();
+            const double first = benchApp()->waitForFrame();
+            QList<double> resizes;
+            for (int step = 0; step < 5; ++step) {
+                const int width = 1270 - step * 10;
+                benchApp()->startWatch(&view);
+                view.resize(width, 700);
+                fit(width);
+                resizes << benchApp()->waitForFrame();
+            }
+            view.hide();
+            return std::pair{first, median(resizes)};
+        };
+
+        QListView list;
+        list.setViewMode(QListView::IconMode);
+        list.setFlow(QListView::LeftToRight);
+        list.setWrapping(true);
+        list.setResizeMode(QListView::Adjust);
+        list.setMovement(QListView::Static);
+        list.setUniformItemSizes(true);
+        list.setLayoutMode(QListView::SinglePass);
+        auto* delegate = new CardDelegate(&list);
+        list.setItemDelegate(delegate);
+        const auto [listFirst, listResize] =
+            measure(list, [&](int width) { list.setGridSize(cellSize(width)); });
+
+        CardGridView grid(CardGridView::Mode::Scrolling);
+        grid.setGridGeometry(geometry);
+        const auto [gridFirst, gridResize] = measure(grid, [](int) {});
+        std::printf("listview_%d_first_ms %.3f\nlistview_%d_resize_ms %.3f\n"
+                    "cardgrid_%d_first_ms %.3f\ncardgrid_%d_resize_ms %.3f\n",
+                    count, listFirst, count, listResize, count, gridFirst, count, gridResize);
+    }
+}
+
 // The network faults of the reliability table, each served by a server on its own thread while
 // a photograph waits for it: the longest UI stall, whether the failure look shows, and memory.
 void benchFaults(const TestCertificate& certificate)
@@ -638,6 +714,8 @@ int main(int argc, char* argv[])
         benchChosenPicture(stack, big);
     if (wanted("scale"))
         benchScale(stack);
+    if (wanted("listview"))
+        benchListViewTrial();
     if (wanted("idle"))
         benchIdle(stack);
     if (wanted("steady"))

@@ -55,6 +55,10 @@ done
 printf '| grid: 100,000 against 10, first frame / scrolling frame | %s× / %s× |\n' \
     "$(ratio "$(fig scale_100000_first_ms)" "$(fig scale_10_first_ms)")" \
     "$(ratio "$(fig scale_100000_frame_ms)" "$(fig scale_10_frame_ms)")"
+printf '| QListView trial (icon mode, uniform sizes) against CardGridView, 100,000 entries: first frame / frame after a 10 px resize (ms) | %.1f / %.1f against %.1f / %.1f |\n' \
+    "$(fig listview_100000_first_ms)" "$(fig listview_100000_resize_ms)" "$(fig cardgrid_100000_first_ms)" "$(fig cardgrid_100000_resize_ms)"
+printf '| the same with 10 entries (ms) | %.1f / %.1f against %.1f / %.1f |\n' \
+    "$(fig listview_10_first_ms)" "$(fig listview_10_resize_ms)" "$(fig cardgrid_10_first_ms)" "$(fig cardgrid_10_resize_ms)"
 printf '| idle window, UI thread CPU (ms per s, median over nine heights across the scroll edge): bare window / catalog / profile | %.2f / %.2f / %.2f |\n' \
     "$(fig idle_baseline_cpu_ms_per_s)" "$(fig idle_catalog_cpu_ms_per_s)" "$(fig idle_profile_cpu_ms_per_s)"
 printf '| idle window, repaints per second at any of those heights: catalog / profile | %.1f / %.1f |\n' \
