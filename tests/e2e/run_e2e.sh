@@ -23,6 +23,20 @@ shot() { # shot NAME: a screenshot of the app's window, its file left in $last
     last="$out/$(printf '%02d' "$step")-$1.png"
     import -window "$window" "$last"
 }
+# shot_settled NAME: the same, once the window has stopped changing (photographs arrive on
+# their own time, slower under the sanitizers): two grabs half a second apart are alike.
+shot_settled() {
+    local previous="$out/settling.png" tries
+    import -window "$window" "$previous"
+    for tries in $(seq 20); do
+        sleep 0.5
+        shot "$1"
+        cmp -s "$last" "$previous" && break
+        step=$((step - 1))
+        mv "$last" "$previous"
+    done
+    rm -f "$previous"
+}
 # A picture to choose, made here.
 photo_file="$out/foto de prueba.jpg"
 "$convert" -size 900x600 gradient:'#e0442f'-'#2f6fe0' "$photo_file"
@@ -50,13 +64,13 @@ sell_y=$(find_in_column "$welcome" "$sell_x" E0E0E0)
 
 # 2. "Comprar" opens the catalog: a white top bar with its back control.
 click "$buy_x" "$buy_y"
-shot catalog; catalog="$last"
+shot_settled catalog; catalog="$last"
 [ "$(pixel "$catalog" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "the catalog is on top" || fail "Comprar did not open the catalog"
 
 # 3. The keyboard moves to the fourth card ("MorvaneShoes") and opens its profile.
 xdotool key Down Return
 sleep 0.8
-shot profile; profile="$last"
+shot_settled profile; profile="$last"
 [ "$(pixel "$profile" $((WIDTH / 2)) 4)" = "FFFFFF" ] && cmp -s "$profile" "$catalog" && fail "the profile did not open" || pass "a profile is on top"
 # "Contactar" (the profile's first control, Space) changes nothing.
 xdotool key space
