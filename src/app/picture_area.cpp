@@ -1,10 +1,10 @@
 #include "app/picture_area.h"
 
 #include "services/image_picker.h"
-#include "toolkit/photo.h"
 #include "toolkit/feedback.h"
 #include "toolkit/icons.h"
-#include "toolkit/image_loader.h"
+#include "toolkit/image_source.h"
+#include "toolkit/photo.h"
 #include "toolkit/theme.h"
 
 #include <QDragEnterEvent>
@@ -22,6 +22,7 @@ constexpr double kRadius = 25;
 
 PictureArea::PictureArea(QWidget* parent)
     : QAbstractButton(parent)
+    , m_source(new ImageSource(this))
     , m_spinner(new QVariantAnimation(this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -38,11 +39,13 @@ PictureArea::PictureArea(QWidget* parent)
     m_spinner->setDuration(900);
     m_spinner->setLoopCount(-1);
     connect(m_spinner, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-
-    // A window that grows past the decoded picture gets a sharper one, once it settles.
-    m_reload.setSingleShot(true);
-    m_reload.setInterval(150);
-    connect(&m_reload, &QTimer::timeout, this, &PictureArea::load);
+    connect(m_source, &ImageSource::changed, this, [this] {
+        if (state() == State::Loading)
+            m_spinner->start();
+        else
+            m_spinner->stop();
+        update();
+    });
 }
 
 QString PictureArea::placeholderText()
@@ -60,11 +63,29 @@ QString PictureArea::loadingText()
 
 void PictureArea::setPicture(const QString& path)
 {
-    m_path = path;
-    m_image = QImage();
-    m_state = State::Loading;
     setAccessibleName(tr("Imagen del producto: %1").arg(QFileInfo(path).fileName()));
-    load();
+    m_source->setUrl(QUrl::fromLocalFile(path));
+    requestPicture();
+}
+
+PictureArea::State PictureArea::state() const
+{
+    if (m_source->url().isEmpty())
+        return State::Empty;
+    switch (m_source->state()) {
+    case PhotoState::Loading:
+        return State::Loading;
+    case PhotoState::Ready:
+        return State::Shown;
+    case PhotoState::Failed:
+        return State::Broken;
+    }
+    Q_UNREACHABLE();
+}
+
+QImage PictureArea::shownImage() const
+{
+    return m_source->image();
 }
 
 void PictureArea::setPlaceholderMetrics(double iconSize, double gap, const QFont& font)
@@ -75,43 +96,17 @@ void PictureArea::setPlaceholderMetrics(double iconSize, double gap, const QFont
     update();
 }
 
-void PictureArea::load()
+void PictureArea::requestPicture()
 {
-    if (m_path.isEmpty())
-        return;
-    const quint64 generation = ++m_generation;
-    if (m_state != State::Shown) {
-        m_state = State::Loading;
-        m_spinner->start();
-    }
-    update();
-    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
-    ImageLoader::instance().loadFile(m_path, {box, DecodeTarget::Fit::Contain}, this,
-                                     [this, generation](const DecodeResult& result) {
-                                         if (generation != m_generation)
-                                             return; // a later choice has taken over
-                                         m_spinner->stop();
-                                         if (result.ok()) {
-                                             m_image = result.image;
-                                             m_state = State::Shown;
-                                         } else {
-                                             m_image = QImage();
-                                             m_state = State::Broken;
-                                         }
-                                         update();
-                                     });
+    // The picture fitted inside the area, read at the area's size in device pixels.
+    if (!m_source->url().isEmpty())
+        m_source->show((QSizeF(size()) * devicePixelRatioF()).toSize(), DecodeTarget::Fit::Contain);
 }
 
 void PictureArea::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
-    if (m_state == State::Shown && !m_image.isNull()) {
-        const QSizeF box = QSizeF(size()) * devicePixelRatioF();
-        const bool tooSmall =
-            m_image.width() < box.width() * 0.95 && m_image.height() < box.height() * 0.95;
-        if (tooSmall)
-            m_reload.start();
-    }
+    requestPicture();
 }
 
 void PictureArea::keyPressEvent(QKeyEvent* event)
@@ -201,12 +196,12 @@ void PictureArea::paintEvent(QPaintEvent*)
         interaction = Feedback::Interaction::Hovered; // a picture held over the area
     Feedback::paintVeil(painter, shape, interaction, Theme::dark);
 
-    switch (m_state) {
+    switch (state()) {
     case State::Empty:
         paintMessage(painter, Icons::Glyph::AddAPhoto, placeholderText());
         break;
     case State::Shown:
-        paintPhoto(painter, box, m_image, PhotoState::Ready, {kRadius}, false);
+        paintPhoto(painter, box, m_source->image(), PhotoState::Ready, {kRadius}, false);
         break;
     case State::Broken:
         paintMessage(painter, Icons::Glyph::BrokenImage, brokenText());

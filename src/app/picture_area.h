@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QImage>
-#include <QTimer>
 
 class QVariantAnimation;
 
@@ -21,8 +20,8 @@ public:
     explicit PictureArea(QWidget* parent = nullptr);
 
     void setPicture(const QString& path);
-    State state() const { return m_state; }
-    QImage shownImage() const { return m_image; }
+    State state() const;
+    QImage shownImage() const;
 
     // The placeholder's icon side, the gap under it, and the font of its text.
     void setPlaceholderMetrics(double iconSize, double gap, const QFont& font);
@@ -44,18 +43,14 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void load();
+    void requestPicture();
     static QString droppableFile(const class QMimeData* mime);
     void paintMessage(QPainter& painter, Icons::Glyph glyph, const QString& text) const;
 
-    State m_state = State::Empty;
-    QString m_path;
-    QImage m_image;
-    quint64 m_generation = 0;
+    class ImageSource* m_source;
     double m_iconSize = 48;
     double m_gap = 8;
     QFont m_textFont;
     bool m_dragOver = false;
     QVariantAnimation* m_spinner = nullptr;
-    QTimer m_reload;
 };

@@ -1,26 +1,37 @@
 #include "toolkit/image_view.h"
 
-#include "toolkit/image_loader.h"
+#include "toolkit/image_source.h"
 
 #include <QPainter>
 
 NetworkImageView::NetworkImageView(const QUrl& url, double likelyAspect, QWidget* parent)
     : QWidget(parent)
-    , m_url(url)
+    , m_source(new ImageSource(this))
     , m_aspect(likelyAspect)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ImageLoader& loader = ImageLoader::instance();
-    connect(&loader, &ImageLoader::imageReady, this, [this](const QUrl& url) {
-        if (url == m_url && m_state != PhotoState::Failed)
-            request();
-    });
-    connect(&loader, &ImageLoader::imageFailed, this, [this](const QUrl& url) {
-        if (url != m_url || !m_image.isNull())
-            return;
-        m_state = PhotoState::Failed;
+    m_source->setUrl(url);
+    connect(m_source, &ImageSource::changed, this, [this] {
+        const QImage image = m_source->image();
+        if (!image.isNull()) {
+            const double aspect = double(image.width()) / std::max(1, image.height());
+            if (std::abs(aspect - m_aspect) > 0.001) {
+                m_aspect = aspect;
+                updateGeometry();
+            }
+        }
         update();
     });
+}
+
+PhotoState NetworkImageView::state() const
+{
+    return m_source->state();
+}
+
+QUrl NetworkImageView::url() const
+{
+    return m_source->url();
 }
 
 void NetworkImageView::setDisplayHeight(double height)
@@ -44,26 +55,14 @@ void NetworkImageView::showEvent(QShowEvent* event)
 
 void NetworkImageView::request()
 {
-    if (m_state == PhotoState::Failed)
-        return;
     // Fit the height; the width is the photograph's to decide.
     const double ratio = devicePixelRatioF();
-    const QSize box(qRound(m_height * ratio * 10), qRound(m_height * ratio));
-    const QImage image = ImageLoader::instance().image(m_url, {box, DecodeTarget::Fit::Contain});
-    if (image.isNull() || image.cacheKey() == m_image.cacheKey())
-        return;
-    m_image = image;
-    m_state = PhotoState::Ready;
-    const double aspect = double(image.width()) / std::max(1, image.height());
-    if (std::abs(aspect - m_aspect) > 0.001) {
-        m_aspect = aspect;
-        updateGeometry();
-    }
-    update();
+    m_source->show(QSize(qRound(m_height * ratio * 10), qRound(m_height * ratio)),
+                   DecodeTarget::Fit::Contain);
 }
 
 void NetworkImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintPhoto(painter, QRectF(rect()), m_image, m_state, {}, false);
+    paintPhoto(painter, QRectF(rect()), m_source->image(), m_source->state(), {}, false);
 }

@@ -16,8 +16,8 @@ public:
     NetworkImageView(const QUrl& url, double likelyAspect, QWidget* parent = nullptr);
 
     void setDisplayHeight(double height);
-    PhotoState state() const { return m_state; }
-    QUrl url() const { return m_url; }
+    PhotoState state() const;
+    QUrl url() const;
 
     QSize sizeHint() const override;
 
@@ -28,9 +28,7 @@ protected:
 private:
     void request();
 
-    QUrl m_url;
+    class ImageSource* m_source;
     double m_height = 100;
     double m_aspect;
-    QImage m_image;
-    PhotoState m_state = PhotoState::Loading;
 };
