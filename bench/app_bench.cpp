@@ -11,6 +11,7 @@
 #include "services/registry.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
+#include "support/grid_fixture.h"
 #include "support/https_server.h"
 #include "support/local_network.h"
 #include "support/probes.h"
@@ -322,20 +323,26 @@ void benchChosenPicture(Stack& stack, const QString& path)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// count stores with photographs at local: addresses, which the loader refuses without a request.
+QList<SharedEntry> manyStores(int count)
+{
+    QList<SharedEntry> stores;
+    stores.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        stores.append(std::make_shared<const StoreEntry>(StoreEntry{
+            {QStringLiteral("name"), QStringLiteral("Tienda %1").arg(i + 1)},
+            {QStringLiteral("description"),
+             QStringLiteral("Descripción de la tienda %1").arg(i + 1)},
+            {QStringLiteral("imageUrl"), QStringLiteral("local:/%1.jpg").arg(i)},
+            {QStringLiteral("profileUrl"), QStringLiteral("/perfil_tienda%1").arg(i + 1)}}));
+    }
+    return stores;
+}
+
 void benchScale(Stack& stack)
 {
     for (const int count : {10, 1000, 100000}) {
-        QList<SharedEntry> stores;
-        stores.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            stores.append(std::make_shared<const StoreEntry>(StoreEntry{
-                {QStringLiteral("name"), QStringLiteral("Tienda %1").arg(i + 1)},
-                {QStringLiteral("description"),
-                 QStringLiteral("Descripción de la tienda %1").arg(i + 1)},
-                {QStringLiteral("imageUrl"),
-                 QStringLiteral("local:/%1.jpg").arg(i)}, // no network here
-                {QStringLiteral("profileUrl"), QStringLiteral("/perfil_tienda%1").arg(i + 1)}}));
-        }
+        const QList<SharedEntry> stores = manyStores(count);
         // Eight pushes: the first pays the one-time costs (fonts, caches, the allocator taking
         // memory from the system); the second also measures scrolling and memory; the median of
         // the last seven is the time to the first frame.
@@ -374,24 +381,9 @@ void benchScale(Stack& stack)
 // frame, and a frame after the window narrows by 10 px (the grid size follows the width).
 void benchListViewTrial()
 {
-    const GridGeometry geometry = [] {
-        GridGeometry g;
-        g.columns = 3;
-        g.cellAspect = 0.75;
-        g.gapAcross = 25;
-        g.gapDown = 16;
-        g.insets = QMarginsF(25, 25, 25, 25);
-        return g;
-    }();
+    const GridGeometry geometry = gridGeometry(3, 0.75, 25, 16, 25);
     for (const int count : {10, 1000, 100000}) {
-        QList<SharedEntry> stores;
-        stores.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            stores.append(std::make_shared<const StoreEntry>(StoreEntry{
-                {QStringLiteral("name"), QStringLiteral("Tienda %1").arg(i + 1)},
-                {QStringLiteral("description"), QStringLiteral("Descripción %1").arg(i + 1)},
-                {QStringLiteral("imageUrl"), QStringLiteral("local:/%1.jpg").arg(i)}}));
-        }
+        const QList<SharedEntry> stores = manyStores(count);
         EntryListModel model(stores, {QStringLiteral("name"),
                                       QStringLiteral("description"),
                                       {},

@@ -100,14 +100,19 @@ void CatalogScreen::applyMetrics()
     geometry.insets = QMarginsF(widthPercent(2), widthPercent(2), widthPercent(2), widthPercent(2));
     m_grid->setGridGeometry(geometry);
 
+    m_grid->setCardStyle(cardStyle(12));
+}
+
+CardStyle CatalogScreen::cardStyle(double titleSize)
+{
     CardStyle style;
     style.radius = 15;
     style.elevation = 4;
     style.textInset = widthPercent(2);
     style.gap = heightPercent(1);
-    style.titleFont = Theme::font(scaledTextSize(12), 700);
+    style.titleFont = Theme::font(scaledTextSize(titleSize), 700);
     style.subtitleFont = Theme::font(scaledTextSize(10));
-    m_grid->setCardStyle(style);
+    return style;
 }
 
 void CatalogScreen::openStore(const QModelIndex& index)

@@ -139,13 +139,7 @@ void StoreProfileScreen::applyMetrics()
     geometry.insets = QMarginsF(gridInset, gridInset, gridInset, gridInset);
     m_grid->setGridGeometry(geometry);
 
-    CardStyle style;
-    style.radius = 15;
-    style.elevation = 4;
-    style.textInset = widthPercent(2);
-    style.gap = heightPercent(1);
-    style.titleFont = Theme::font(scaledTextSize(14), 700);
-    style.subtitleFont = Theme::font(scaledTextSize(10));
-    style.detailFont = Theme::font(scaledTextSize(12), 700);
+    CardStyle style = CatalogScreen::cardStyle(14);
+    style.detailFont = Theme::font(scaledTextSize(12), 700); // the price
     m_grid->setCardStyle(style);
 }
