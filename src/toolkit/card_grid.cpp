@@ -178,36 +178,30 @@ CardDelegate::CardDelegate(QObject* parent)
 {
     ImageLoader& loader = ImageLoader::instance();
     connect(&loader, &ImageLoader::imageReady, this, &CardDelegate::photoChanged);
-    connect(&loader, &ImageLoader::imageFailed, this, [this](const QUrl& url) {
-        m_failed.insert(url);
-        Q_EMIT photoChanged(url);
-    });
+    connect(&loader, &ImageLoader::imageFailed, this, &CardDelegate::photoChanged);
 }
 
 PhotoState CardDelegate::photoState(const QUrl& url) const
 {
-    if (m_failed.contains(url))
-        return PhotoState::Failed;
-    // Ready only with a picture held; an address never asked for is still to come.
-    return ImageLoader::instance().holds(url) ? PhotoState::Ready : PhotoState::Loading;
+    return ImageLoader::instance().state(url);
 }
 
 QImage CardDelegate::photo(const QModelIndex& index, const QRectF& rect, double pixelRatio,
                            PhotoState* state) const
 {
     const QUrl url = index.data(EntryListModel::ImageUrlRole).toUrl();
-    if (m_failed.contains(url)) {
-        *state = PhotoState::Failed;
-        return {};
+    ImageLoader& loader = ImageLoader::instance();
+    // A failure seen by an earlier screen is tried again, once, by this one.
+    if (!m_asked.contains(url)) {
+        m_asked.insert(url);
+        loader.retry(url);
     }
     const bool hasDetail = index.data(EntryListModel::DetailRole).isValid();
     const QRectF area = cardPhotoRect(rect, m_style, hasDetail);
     const QSize box = (area.size() * pixelRatio).toSize().expandedTo(QSize(1, 1));
-    QImage image = ImageLoader::instance().image(url, {box, DecodeTarget::Fit::Cover});
-    *state = image.isNull() ? PhotoState::Loading : PhotoState::Ready;
-    if (m_failed.contains(url))
-        *state = PhotoState::Failed;
-    return image;
+    const ImageLoader::Photo photo = loader.photo(url, {box, DecodeTarget::Fit::Cover});
+    *state = photo.state;
+    return photo.image;
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -26,7 +26,7 @@ struct GridGeometry {
 
 // Paints one card per model row: the title, subtitle and detail roles of EntryListModel,
 // and the photograph at the image-address role, asked of the image loader at the size the
-// card shows it. Remembers, for its own lifetime, which photographs failed.
+// card shows it. A photograph that failed for an earlier screen is tried again by this one.
 class CardDelegate : public QAbstractItemDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardDelegate)
@@ -52,7 +52,7 @@ private:
                  PhotoState* state) const;
 
     CardStyle m_style;
-    QSet<QUrl> m_failed;
+    mutable QSet<QUrl> m_asked; // addresses this delegate has asked for
 };
 
 // A grid of cards with a fixed number of columns over a list model. It paints only the cells

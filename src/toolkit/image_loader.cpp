@@ -224,13 +224,15 @@ bool ImageLoader::serves(const Decoded& decoded, const DecodeTarget& target)
     return decoded.image.width() + 1 >= std::floor(needed);
 }
 
-QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target)
+ImageLoader::Photo ImageLoader::photo(const QUrl& url, const DecodeTarget& target)
 {
     const QString key = url.toString(QUrl::FullyEncoded);
     const Decoded* decoded = m_decoded.find(key);
     if (decoded && serves(*decoded, target))
-        return decoded->image;
-    const QImage best = decoded ? decoded->image : QImage();
+        return {decoded->image, PhotoState::Ready};
+    const Photo best = decoded ? Photo{decoded->image, PhotoState::Ready} : Photo{};
+    if (!decoded && m_failed.contains(key))
+        return {QImage(), PhotoState::Failed};
 
     auto pending = m_pending.find(key);
     if (pending != m_pending.end()) {
@@ -241,10 +243,10 @@ QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target)
 
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         // Refused without a request; told asynchronously, like any other failure.
-        QTimer::singleShot(0, this, [this, url] {
-            Q_EMIT imageFailed(url, QStringLiteral("only https addresses are loaded"));
-        });
-        return {};
+        const QString reason = QStringLiteral("only https addresses are loaded");
+        m_failed.insert(key, reason);
+        QTimer::singleShot(0, this, [this, url, reason] { Q_EMIT imageFailed(url, reason); });
+        return {QImage(), PhotoState::Failed};
     }
 
     Pending& entry = m_pending[key];
@@ -256,9 +258,17 @@ QImage ImageLoader::image(const QUrl& url, const DecodeTarget& target)
     return best;
 }
 
-bool ImageLoader::holds(const QUrl& url) const
+PhotoState ImageLoader::state(const QUrl& url) const
 {
-    return m_decoded.find(url.toString(QUrl::FullyEncoded)) != nullptr;
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (m_decoded.find(key))
+        return PhotoState::Ready;
+    return m_failed.contains(key) ? PhotoState::Failed : PhotoState::Loading;
+}
+
+void ImageLoader::retry(const QUrl& url)
+{
+    m_failed.remove(url.toString(QUrl::FullyEncoded));
 }
 
 bool ImageLoader::isLoading(const QUrl& url) const
@@ -351,6 +361,7 @@ void ImageLoader::fail(const QString& key, const QString& reason)
             Qt::QueuedConnection);
     }
     m_pending.erase(pending);
+    m_failed.insert(key, reason);
     Q_EMIT imageFailed(QUrl(key, QUrl::StrictMode), reason);
 }
 
@@ -394,6 +405,7 @@ void ImageLoader::clearCache()
 {
     m_encoded.clear();
     m_decoded.clear();
+    m_failed.clear();
 }
 
 void ImageLoader::waitForIdle()

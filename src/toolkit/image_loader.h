@@ -3,6 +3,7 @@
 #include "toolkit/byte_cache.h"
 
 #include "toolkit/image_decoder.h"
+#include "toolkit/photo.h"
 
 #include <QHash>
 #include <QImage>
@@ -56,14 +57,23 @@ public:
     // object's destruction, with its download thread and decode pool joined.
     static ImageLoader& instance();
 
-    // The best picture held for url right now, possibly smaller than target or null; when it
-    // does not yet serve target, a download or decode is started (or joined), and
-    // imageReady or imageFailed follows. Anything but an https address fails at once,
-    // without a request.
-    QImage image(const QUrl& url, const DecodeTarget& target);
+    // What the loader has for url right now: the best picture held (possibly smaller than
+    // target) and its state. Ready with a picture; Loading while one is on its way (when none
+    // serves target a download or decode is started, or joined, and imageReady or imageFailed
+    // follows); Failed when the last attempt failed, which is not tried again until retry().
+    // Anything but an https address fails at once, without a request.
+    struct Photo {
+        QImage image;
+        PhotoState state = PhotoState::Loading;
+    };
+    Photo photo(const QUrl& url, const DecodeTarget& target);
+    // The state alone, asking for nothing.
+    PhotoState state(const QUrl& url) const;
+    // Forgets a failure of url, so that the next photo() tries again (a new view does this).
+    void retry(const QUrl& url);
+    // The best picture held for url, as photo() gives it.
+    QImage image(const QUrl& url, const DecodeTarget& target) { return photo(url, target).image; }
     bool isLoading(const QUrl& url) const;
-    // Whether a decoded picture of url is held (at whatever size).
-    bool holds(const QUrl& url) const;
     bool isIdle() const { return m_pending.isEmpty() && m_fileJobs.isEmpty(); }
 
     using FileCallback = std::function<void(const DecodeResult&)>;
@@ -118,6 +128,7 @@ private:
     QHash<quint64, QString> m_downloads; // download -> key
     Limits m_limits;
     QHash<QString, Pending> m_pending;
+    QHash<QString, QString> m_failed; // address -> why its last attempt failed
     ByteCache<QString, QByteArray> m_encoded;
     ByteCache<QString, Decoded> m_decoded;
     QHash<quint64, FileJob> m_fileJobs;

@@ -26,6 +26,9 @@ void ImageSource::setUrl(const QUrl& url)
     m_state = PhotoState::Loading;
     ++m_generation; // a file read under way for the last picture is not this one's
     m_settle.stop();
+    // A failure seen by an earlier view is tried again, once, by this one.
+    if (!m_url.isLocalFile())
+        ImageLoader::instance().retry(m_url);
     if (!m_box.isEmpty())
         request();
     Q_EMIT changed();
@@ -54,7 +57,11 @@ void ImageSource::request()
         return;
     const DecodeTarget target{m_box, m_fit};
     if (!m_url.isLocalFile()) {
-        take(ImageLoader::instance().image(m_url, target));
+        const ImageLoader::Photo photo = ImageLoader::instance().photo(m_url, target);
+        if (photo.state == PhotoState::Failed)
+            failed();
+        else
+            take(photo.image);
         return;
     }
     const quint64 generation = ++m_generation;

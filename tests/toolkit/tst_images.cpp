@@ -49,6 +49,7 @@ private Q_SLOTS:
     void secondVisitMakesNoRequest();
     void sameAddressSharesOneRequest();
     void failureIsRetriedByTheNextView();
+    void loaderAnswersWithThePictureAndItsState();
 
 private:
     bool waitForView(NetworkImageView& view);
@@ -414,6 +415,45 @@ void TestImages::failureIsRetriedByTheNextView()
     QVERIFY(waitForView(again));
     QCOMPARE(again.state(), PhotoState::Ready);
     QCOMPARE(m_server->requestCount(QStringLiteral("/photos.test/later.jpg")), 2);
+}
+
+void TestImages::loaderAnswersWithThePictureAndItsState()
+{
+    TARVELO_NEEDS_TLS_SERVER();
+    ImageLoader& loader = ImageLoader::instance();
+    const DecodeTarget target{QSize(64, 64), DecodeTarget::Fit::Cover};
+    m_server->setRoute(QStringLiteral("/photos.test/fine.jpg"),
+                       body(Fixtures::encodedImage(QSize(64, 64), "JPG")));
+    Response missing;
+    missing.status = 404;
+    m_server->setRoute(QStringLiteral("/photos.test/gone.jpg"), missing);
+    const QUrl fine(QStringLiteral("https://photos.test/fine.jpg"));
+    const QUrl gone(QStringLiteral("https://photos.test/gone.jpg"));
+
+    QCOMPARE(loader.state(fine), PhotoState::Loading); // never asked: nothing held
+    QCOMPARE(loader.photo(fine, target).state, PhotoState::Loading);
+    QCOMPARE(loader.photo(gone, target).state, PhotoState::Loading);
+    QTRY_VERIFY(loader.isIdle());
+    const ImageLoader::Photo shown = loader.photo(fine, target);
+    QCOMPARE(shown.state, PhotoState::Ready);
+    QVERIFY(!shown.image.isNull());
+
+    // A failure is the answer until someone tries again: asking is not a retry loop.
+    QCOMPARE(loader.photo(gone, target).state, PhotoState::Failed);
+    QCOMPARE(loader.state(gone), PhotoState::Failed);
+    QVERIFY(loader.isIdle());
+    QCOMPARE(m_server->requestCount(QStringLiteral("/photos.test/gone.jpg")), 1);
+    loader.retry(gone);
+    QCOMPARE(loader.photo(gone, target).state, PhotoState::Loading);
+    QTRY_VERIFY(loader.isIdle());
+    QCOMPARE(m_server->requestCount(QStringLiteral("/photos.test/gone.jpg")), 2);
+
+    // Anything but https fails at once, without a request.
+    const int requests = m_server->totalRequests();
+    QCOMPARE(loader.photo(QUrl(QStringLiteral("http://photos.test/fine.jpg")), target).state,
+             PhotoState::Failed);
+    QCOMPARE(m_server->totalRequests(), requests);
+    QCoreApplication::processEvents(); // the failure is also told, once
 }
 
 QTEST_MAIN(TestImages)
