@@ -271,11 +271,6 @@ void ImageLoader::retry(const QUrl& url)
     m_failed.remove(url.toString(QUrl::FullyEncoded));
 }
 
-bool ImageLoader::isLoading(const QUrl& url) const
-{
-    return m_pending.contains(url.toString(QUrl::FullyEncoded));
-}
-
 void ImageLoader::startDownload(const QString& key, const QUrl& url)
 {
     const quint64 download = ++m_nextDownload;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "toolkit/byte_cache.h"
-
 #include "toolkit/image_decoder.h"
 #include "toolkit/photo.h"
 
@@ -71,9 +70,6 @@ public:
     PhotoState state(const QUrl& url) const;
     // Forgets a failure of url, so that the next photo() tries again (a new view does this).
     void retry(const QUrl& url);
-    // The best picture held for url, as photo() gives it.
-    QImage image(const QUrl& url, const DecodeTarget& target) { return photo(url, target).image; }
-    bool isLoading(const QUrl& url) const;
     bool isIdle() const { return m_pending.isEmpty() && m_fileJobs.isEmpty(); }
 
     using FileCallback = std::function<void(const DecodeResult&)>;

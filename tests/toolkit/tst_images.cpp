@@ -380,8 +380,7 @@ void TestImages::sameAddressSharesOneRequest()
     grid.resize(600, 400);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QTRY_VERIFY(
-        !ImageLoader::instance().isLoading(QUrl(QStringLiteral("https://photos.test/shared.jpg"))));
+    QTRY_VERIFY(ImageLoader::instance().isIdle()); // the shared request has been answered
     QCOMPARE(m_server->totalRequests(), 1);
     QCOMPARE(
         grid.cardDelegate()->photoState(QUrl(QStringLiteral("https://photos.test/shared.jpg"))),
