@@ -13,14 +13,14 @@ cmake --build --preset windows --target bench_bare_window bench_start >/dev/null
 bin=build/windows # (MinGW builds put every exe at the top)
 
 source tests/e2e/x11.sh
+trap 'wineserver -k 2>/dev/null || true; x11_cleanup' EXIT
 x11_start /dev/null
-export WINEDEBUG=-all WINEPREFIX="$runtime/prefix"
+export WINEDEBUG=-all WINEPREFIX="$x11_runtime/prefix"
 wineboot -i >/dev/null 2>&1
 wineserver -w
-trap 'wineserver -k 2>/dev/null || true; x11_cleanup' EXIT
 
 source bench/startup.sh
-interleave "$runs" "$runtime" "$bin/bench_bare_window.exe" "$bin/bench_start.exe" wine
+interleave "$runs" "$x11_runtime" "$bin/bench_bare_window.exe" "$bin/bench_start.exe" wine
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 

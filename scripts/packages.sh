@@ -1,4 +1,7 @@
-# Sourced by the scripts: ensure_packages NAME... installs from Debian whatever is missing.
+# Sourced by the scripts; defines functions only. Everything it prints goes to stderr, so a
+# script whose stdout is its answer (a path, a prefix) can call it freely.
+
+# ensure_packages NAME...: installs from Debian whatever is missing.
 ensure_packages() {
     local missing=() package sudo=""
     for package in "$@"; do
@@ -6,8 +9,23 @@ ensure_packages() {
             missing+=("$package")
     done
     [ ${#missing[@]} -gt 0 ] || return 0
-    echo "Installing: ${missing[*]}"
+    echo "Installing: ${missing[*]}" >&2
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    {
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    } >&2
+}
+
+# debian_codename: the release this machine runs (bookworm, trixie, ...).
+debian_codename() {
+    (. /etc/os-release && echo "${VERSION_CODENAME:?}")
+}
+
+# debian_mirror: the Debian archive this machine's apt uses.
+debian_mirror() {
+    local mirror
+    mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+    [ -n "$mirror" ] || mirror=$(awk '/^deb / { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)
+    echo "${mirror:-http://deb.debian.org/debian}"
 }

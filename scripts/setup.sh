@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Tarvelo needs from Debian (only what is missing), then configures and builds
-# one CMake preset: debug (the default, with tests), asan, release, or bench.
+# Installs what Tarvelo needs from Debian 12 or 13 (only what is missing), then configures and
+# builds one CMake preset: debug (the default, with tests), asan, release, or bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"
@@ -11,8 +11,9 @@ packages=(
     fonts-dejavu-core fonts-material-design-icons-iconfont
 )
 if [ "$preset" != release ]; then
-    # Tests: a local TLS server's certificate, and a real X display for the end-to-end run.
-    packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev
+    # Tests: a local TLS server's certificate, a real X display for the end-to-end run, and
+    # clang with the sanitizer runtime of the release's default version (for the fuzzer).
+    packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-dev
                python3 python3-xlib iproute2)
 fi
 

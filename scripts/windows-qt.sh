@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Builds a static Qt 6.4.2 for 64-bit Windows (MinGW-w64) from Debian's own source packages,
-# once, and prints its prefix. The result is kept under ~/.cache/tarvelo/, keyed by the Qt
-# version and the configure options, so a later run (or CI on the same machine) reuses it.
+# Builds a static Qt for 64-bit Windows (MinGW-w64) from Debian's own source packages, once,
+# and prints its prefix (its stdout is that line and nothing else). The version is the one this
+# machine's Debian release ships (Qt 6.4.2 on Debian 12, 6.8.2 on Debian 13), so that the
+# host's moc, rcc and uic match it and the release's MinGW compiler builds it. The result is
+# kept under ~/.cache/tarvelo/, keyed by the Qt version and the configure options, so a later
+# run (or CI on the same machine) reuses it.
 #
 # Only what the app uses is built: Core, Gui, Widgets, Network (TLS through Schannel),
 # Concurrent and Test, with Qt's bundled zlib, libpng, libjpeg, pcre2, harfbuzz and freetype,
 # plus the WebP and TIFF readers from qtimageformats.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-qt_version=6.4.2
+exec 3>&1 1>&2 # stdout is the answer; everything else goes to stderr
+source scripts/packages.sh
+ensure_packages qt6-base-dev qt6-image-formats-plugins
+# The installed packages' versions, e.g. 6.4.2+dfsg-10: the sources are asked for by these.
+base_package=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+imageformats_package=$(dpkg-query -W -f='${source:Version}' qt6-image-formats-plugins)
+base_upstream=${base_package%-*}
+imageformats_upstream=${imageformats_package%-*}
+qt_version=${base_upstream%%+*}
 cache="${TARVELO_CACHE:-$HOME/.cache/tarvelo}"
 jobs=$(nproc)
 
@@ -44,7 +55,7 @@ key=$(printf '%s\n' "$qt_version" "${qtbase_options[@]}" "${cmake_options[@]}" \
     "$(cat cmake/toolchains/mingw-w64.cmake)" | sha256sum | cut -c1-12)
 prefix="$cache/qt-$qt_version-mingw-$key"
 if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
+    echo "$prefix" >&3
     exit 0
 fi
 
@@ -54,36 +65,36 @@ mkdir -p "$cache/src"
 toolchain="$cache/mingw-w64-$key.cmake"
 cp cmake/toolchains/mingw-w64.cmake "$toolchain"
 cmake_options+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
-echo "Building Qt $qt_version for Windows into $prefix (once; log: $log)" >&2
+echo "Building Qt $qt_version for Windows into $prefix (once; log: $log)"
 started=$(date +%s)
 # Everything below goes to the log; on a failure its end is shown.
-exec 3>&1 4>&2 >>"$log" 2>&1
+exec 4>&2 >>"$log" 2>&1
 echo "=== $(date)"
-trap 'exec 1>&3 2>&4; tail -40 "$log" >&2' ERR
+trap 'exec 2>&4; tail -40 "$log" >&2' ERR
 (
     set -e
     cd "$cache/src"
-    if [ ! -d qt6-base-$qt_version+dfsg ] || [ ! -d qt6-imageformats-$qt_version ]; then
-        if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ &&
+    if [ ! -d "qt6-base-$base_upstream" ] || [ ! -d "qt6-imageformats-$imageformats_upstream" ]; then
+        if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
             ! grep -qs '^deb-src' /etc/apt/sources.list; then
-            cat > /etc/apt/sources.list.d/tarvelo-src.sources <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+            # The sources of the suites this machine installs from.
+            { sed -n 's/^deb /deb-src /p' /etc/apt/sources.list 2>/dev/null || true; } \
+                >/etc/apt/sources.list.d/tarvelo-src.list
+            for sources in /etc/apt/sources.list.d/debian.sources; do
+                [ -f "$sources" ] && sed 's/^Types: deb$/Types: deb-src/' "$sources" \
+                    >/etc/apt/sources.list.d/tarvelo-src.sources
+            done
             apt-get update -qq
         fi
         # apt verifies the tarballs against the signed .dsc files.
-        apt-get source -qq qt6-base=$qt_version+dfsg-10 qt6-imageformats=$qt_version-1
+        apt-get source -qq "qt6-base=$base_package" "qt6-imageformats=$imageformats_package"
     fi
 
     if [ ! -f "$prefix/.qtbase-complete" ]; then
         rm -rf "$prefix"
         mkdir -p "$cache/build-qtbase-$key" # kept until installed: an interrupted build resumes
         cd "$cache/build-qtbase-$key"
-        "$cache/src/qt6-base-$qt_version+dfsg/configure" -prefix "$prefix" "${qtbase_options[@]}" \
+        "$cache/src/qt6-base-$base_upstream/configure" -prefix "$prefix" "${qtbase_options[@]}" \
             -- "${cmake_options[@]}"
         cmake --build . --parallel "$jobs"
         cmake --install .
@@ -96,14 +107,14 @@ SRC
     rm -rf "$cache/build-qtimageformats-$key"
     mkdir -p "$cache/build-qtimageformats-$key"
     cd "$cache/build-qtimageformats-$key"
-    "$prefix/bin/qt-configure-module" "$cache/src/qt6-imageformats-$qt_version" \
+    "$prefix/bin/qt-configure-module" "$cache/src/qt6-imageformats-$imageformats_upstream" \
         -no-feature-jasper -no-feature-mng -qt-webp -qt-tiff -- "${cmake_options[@]}"
     cmake --build . --parallel "$jobs"
     cmake --install .
     rm -rf "$cache/build-qtimageformats-$key"
 )
-exec 1>&3 2>&4
+exec 1>&4 2>&4
 
-echo "Qt for Windows built in $(($(date +%s) - started)) s" | tee -a "$log" >&2
+echo "Qt for Windows built in $(($(date +%s) - started)) s" | tee -a "$log"
 touch "$prefix/.complete"
-echo "$prefix"
+echo "$prefix" >&3

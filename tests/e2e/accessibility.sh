@@ -12,15 +12,17 @@ ensure_packages at-spi2-core python3-pyatspi dbus-x11 xvfb xauth xdotool x11-uti
 rm -rf "$out"
 mkdir -p "$out"
 source "$here/x11.sh"
-x11_start "$out/xvfb.log"
-
-# A private session bus, ended with the display.
-eval "$(dbus-launch --sh-syntax)"
-bus_cleanup() {
-    kill "${DBUS_SESSION_BUS_PID:-}" 2>/dev/null || true
+app_pid=""
+# The session bus below ends with the display.
+cleanup() {
+    [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
     x11_cleanup
 }
-trap bus_cleanup EXIT
+trap cleanup EXIT
+x11_start "$out/xvfb.log"
+
+# A private session bus.
+eval "$(dbus-launch --sh-syntax)"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$out/at-spi.log" 2>&1 &
 for _ in $(seq 50); do
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \

@@ -19,9 +19,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/photo_hosts.sh"
 photo_hosts_enter "$out" "$@"
 source "$here/x11.sh"
+failures=0
+app_pid="" photo_server_pid=""
+trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; x11_cleanup' EXIT
 x11_start "$out/xvfb.log"
 photo_server_start "$server" --mode "$mode"
-trap 'kill $photo_server_pid 2>/dev/null || true; x11_cleanup' EXIT
 
 export QT_FATAL_WARNINGS=1
 resent=0

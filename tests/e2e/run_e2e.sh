@@ -15,6 +15,9 @@ app=("$@")
 rm -rf "$out"
 mkdir -p "$out"
 source "$(dirname "$0")/x11.sh"
+failures=0
+app_pid=""
+trap x11_cleanup EXIT
 x11_start "$out/xvfb.log"
 step=0
 

@@ -1,37 +1,41 @@
 # Sourced by the end-to-end scripts: a private Xvfb display and the helpers that read and drive
-# it. Sets DISPLAY and XDG_RUNTIME_DIR, and stops the display (and $app_pid, if set) on exit.
+# it. Defines functions and constants only; the caller owns its one cleanup and calls
+# x11_cleanup from it:
+#   source x11.sh; failures=0; x11_start LOG; trap x11_cleanup EXIT
 convert=/usr/bin/convert
 
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR="$runtime"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-x11_start() { # x11_start LOGFILE
-    local n
-    display=""
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-    done
-    [ -n "$display" ] || { echo "no free X display"; exit 1; }
-    Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >"$1" 2>&1 &
+# x11_start LOGFILE: starts Xvfb on a display number it picks itself and waits until it
+# answers; sets and exports DISPLAY and XDG_RUNTIME_DIR (a private 0700 folder, $x11_runtime).
+x11_start() {
+    local _
+    x11_runtime=$(mktemp -d)
+    chmod 700 "$x11_runtime"
+    export XDG_RUNTIME_DIR="$x11_runtime"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    # Xvfb writes the display's number to the given descriptor once it accepts clients.
+    Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$x11_runtime/display" >"$1" 2>&1 &
     xvfb=$!
-    export DISPLAY="$display"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-    echo "Xvfb did not start"
-    exit 1
+    for _ in $(seq 100); do
+        if [ -s "$x11_runtime/display" ]; then
+            export DISPLAY=":$(head -n1 "$x11_runtime/display")"
+            xdpyinfo >/dev/null 2>&1 && return 0
+        fi
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "Xvfb did not start:"
+    cat "$1"
+    return 1
 }
 
-app_pid=""
+# x11_cleanup: ends $app_pid (if set), the display and its runtime folder. Safe to call twice.
 x11_cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$runtime"
+    [ -n "${x11_runtime:-}" ] && rm -rf "$x11_runtime" || true
 }
-trap x11_cleanup EXIT
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() { echo "FAIL: $*"; failures=$((${failures:-0} + 1)); }
 pass() { echo "ok: $*"; }
 
 # The window of the app started as $app_pid, once it is mapped: its id in $window, its size

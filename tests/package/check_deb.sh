@@ -1,22 +1,54 @@
 #!/usr/bin/env bash
-# Checks the .deb as a user of Debian 12 meets it: its metadata passes the validators, it
-# installs with apt (pulling what it needs), `tarvelo` from PATH reaches the welcome screen
-# with its icon on the window, it holds only the expected files, and a purge leaves nothing.
-# Puts the machine back as it found it, also when a check fails midway.
+# Checks the .deb as a user of this machine's Debian release meets it: its metadata passes the
+# validators; in a brand-new root of the same release it installs with apt (pulling what it
+# needs), `tarvelo` from PATH reaches the welcome screen with its icon on the window, it holds
+# only the expected files, and a purge leaves nothing. This machine's own packages are never
+# touched: the root is a copy of a minimal one made once with debootstrap and kept in
+# ~/.cache/tarvelo/package-root/, and every mount it needs lives in a private mount namespace
+# that ends with this script.
 #   check_deb.sh PACKAGE.deb OUTDIR
 set -euo pipefail
 deb="$(realpath "$1")"
-out="$2"
+out="$(realpath -m "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/packages.sh"
-ensure_packages desktop-file-utils appstream lintian xvfb xauth xdotool imagemagick x11-utils
-rm -rf "$out"
-mkdir -p "$out"
-export DEBIAN_FRONTEND=noninteractive
+if [ "$(id -u)" -ne 0 ]; then
+    echo "check_deb.sh needs root (debootstrap, chroot, a mount namespace): skipped"
+    exit 0
+fi
 
+if [ -z "${TARVELO_IN_PACKAGE_NAMESPACE:-}" ]; then
+    ensure_packages desktop-file-utils appstream lintian debootstrap \
+        xvfb xauth xdotool imagemagick x11-utils
+    exec env TARVELO_IN_PACKAGE_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
+fi
+
+source "$here/../e2e/x11.sh"
+export LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
+cache="${TARVELO_CACHE:-$HOME/.cache/tarvelo}/package-root"
+codename=$(debian_codename)
+base="$cache/$codename"
+root="$out/root"
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+app_pid=""
+mounts=()
+
+cleanup() {
+    local i
+    x11_cleanup
+    [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
+    # Only a root with nothing mounted in it is removed.
+    if [ -d "$root" ] && ! findmnt -rn -o TARGET | grep -q "^$root/"; then
+        rm -rf --one-file-system "$root"
+    fi
+}
+trap cleanup EXIT
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
+
+rm -rf --one-file-system "$out"
+mkdir -p "$out"
 
 # 1. The validators, on the files as packed.
 unpacked="$out/unpacked"
@@ -34,32 +66,42 @@ lintian --fail-on error --no-tag-display-limit "$deb" >"$out/lintian.txt" 2>&1 &
     pass "lintian: no errors ($(grep -c '^W:' "$out/lintian.txt" || true) warnings)" ||
     { fail "lintian reports errors"; cat "$out/lintian.txt"; }
 
-# 2. Install, run, list, purge, on this machine: first note what is there, to put it back.
-if dpkg-query -W -f='${Status}' tarvelo 2>/dev/null | grep -q "install ok installed"; then
-    echo "tarvelo is already installed here; not touching it"
-    exit 1
+# 2. A brand-new Debian root of this release: made once, copied for every run.
+if [ ! -f "$base/.complete" ]; then
+    echo "making a minimal Debian $codename root for the package check (once)..."
+    rm -rf --one-file-system "$base"
+    mkdir -p "$cache"
+    debootstrap --variant=minbase "$codename" "$base" "$(debian_mirror)" >"$cache/$codename.log" 2>&1 ||
+        { tail -20 "$cache/$codename.log"; exit 1; }
+    printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$base/etc/hosts"
+    touch "$base/.complete"
 fi
-dpkg-query -W -f='${Package}\n' | sort >"$out/packages-before.txt"
-restore() {
-    apt-get purge -y -qq tarvelo >/dev/null 2>&1 || true
-    dpkg-query -W -f='${Package}\n' | sort >"$out/packages-now.txt"
-    local added
-    added=$(comm -13 "$out/packages-before.txt" "$out/packages-now.txt" | tr '\n' ' ')
-    [ -z "$added" ] || apt-get purge -y -qq $added >/dev/null 2>&1 || true
-}
-trap 'restore; [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null; x11_cleanup 2>/dev/null || true' EXIT
+cp -a "$base" "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount -t proc proc "$root/proc" && mounts+=("$root/proc")
+mount --bind /dev "$root/dev" && mounts+=("$root/dev")
+# What an earlier run downloaded, so that apt fetches only what changed since.
+mkdir -p "$cache/archives-$codename"
+cp "$cache/archives-$codename"/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+cp "$deb" "$root/tmp/"
 
-apt-get install -y -qq "$deb" >"$out/install.log" 2>&1 && pass "apt-get install" ||
+# 3. Install, run, list, purge, in that root.
+{ in_root apt-get update -qq && in_root apt-get install -y -qq "/tmp/$(basename "$deb")"; } \
+    >"$out/install.log" 2>&1 && pass "apt-get install (in a new $codename root)" ||
     { fail "apt-get install"; cat "$out/install.log"; exit 1; }
-command -v tarvelo >/dev/null && pass "tarvelo is on PATH" || fail "tarvelo is not on PATH"
+cp -n "$root"/var/cache/apt/archives/*.deb "$cache/archives-$codename/" 2>/dev/null || true
+in_root sh -c 'command -v tarvelo' >/dev/null && pass "tarvelo is on PATH" || fail "tarvelo is not on PATH"
 
-dpkg -L tarvelo | sort >"$out/files.txt"
+in_root dpkg -L tarvelo | sort >"$out/files.txt"
 unexpected=$(grep -vE "^/(\.|usr|usr/bin|usr/bin/tarvelo|usr/share|usr/share/applications|usr/share/applications/$id\.desktop|usr/share/metainfo|usr/share/metainfo/$id\.metainfo\.xml|usr/share/icons(/hicolor(/[0-9]+x[0-9]+|/scalable)?(/apps(/$id\.(png|svg))?)?)?|usr/share/doc|usr/share/doc/tarvelo|usr/share/doc/tarvelo/(copyright|changelog\.gz)|usr/share/man|usr/share/man/man1|usr/share/man/man1/tarvelo\.1\.gz)$" "$out/files.txt" || true)
 [ -z "$unexpected" ] && pass "dpkg -L lists only the expected files" || fail "unexpected files: $unexpected"
 
-source "$here/../e2e/x11.sh"
+# The display is this machine's; the app in the root reaches it through X's abstract socket
+# (the same network namespace).
 x11_start "$out/xvfb.log"
-tarvelo >"$out/app.log" 2>&1 &
+mkdir -m 700 "$root/tmp/runtime"
+chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LC_ALL=C.UTF-8 DISPLAY="$DISPLAY" \
+    XDG_RUNTIME_DIR=/tmp/runtime tarvelo >"$out/app.log" 2>&1 &
 app_pid=$!
 if wait_for_window; then
     pass "tarvelo from PATH shows its window"
@@ -77,16 +119,17 @@ if wait_for_window; then
         pass "its window class matches StartupWMClass" || fail "window class: $class"
 else
     fail "tarvelo showed no window"
+    cat "$out/app.log"
 fi
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
 
-apt-get purge -y -qq tarvelo >"$out/purge.log" 2>&1 && pass "apt-get purge" || fail "apt-get purge"
+in_root apt-get purge -y -qq tarvelo >"$out/purge.log" 2>&1 && pass "apt-get purge" || fail "apt-get purge"
 left=""
 while read -r path; do
-    [ -d "$path" ] && continue # shared folders stay
-    [ -e "$path" ] && left="$left $path"
+    [ -d "$root$path" ] && continue # shared folders stay
+    [ -e "$root$path" ] && left="$left $path"
 done <"$out/files.txt"
 [ -z "$left" ] && pass "the purge left no file behind" || fail "left behind:$left"
 

@@ -26,7 +26,6 @@ wine reg query "$uninstall_key" >"$out/uninstall-key.txt" 2>&1 && grep -q Uninst
     pass "an uninstaller registered with Windows" || fail "no uninstaller registered"
 
 source "$root/tests/e2e/x11.sh" # helpers only: the display is the caller's
-trap - EXIT
 wine "C:\\Program Files\\Tarvelo\\tarvelo.exe" >"$out/app.log" 2>&1 &
 app_pid=$!
 if wait_for_window; then

@@ -13,10 +13,9 @@ mkdir -p "$out"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 source tests/e2e/x11.sh
-x11_start "$out/xvfb.log"
-
 prefixes=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefixes"; x11_cleanup' EXIT
+x11_start "$out/xvfb.log"
 new_prefix() { # new_prefix NAME: a fresh Wine prefix, made ready
     export WINEPREFIX="$prefixes/$1"
     wineboot -i >/dev/null 2>&1
