@@ -107,8 +107,15 @@ trap 'exec 2>&4; tail -40 "$log" >&2' ERR
     rm -rf "$cache/build-qtimageformats-$key"
     mkdir -p "$cache/build-qtimageformats-$key"
     cd "$cache/build-qtimageformats-$key"
-    "$prefix/bin/qt-configure-module" "$cache/src/qt6-imageformats-$imageformats_upstream" \
-        -no-feature-jasper -no-feature-mng -qt-webp -qt-tiff -- "${cmake_options[@]}"
+    # WebP and TIFF from Qt's bundled copies; none of the formats the app does not take (the
+    # JPEG 2000 reader left Qt after 6.4, so it is turned off only where it exists).
+    sources="$cache/src/qt6-imageformats-$imageformats_upstream"
+    imageformats_options=(-qt-webp -qt-tiff)
+    for feature in jasper mng; do
+        grep -rqs "qt_feature(\"$feature\"" "$sources" --include=configure.cmake &&
+            imageformats_options+=("-no-feature-$feature")
+    done
+    "$prefix/bin/qt-configure-module" "$sources" "${imageformats_options[@]}" -- "${cmake_options[@]}"
     cmake --build . --parallel "$jobs"
     cmake --install .
     rm -rf "$cache/build-qtimageformats-$key"
