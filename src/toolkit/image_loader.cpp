@@ -181,9 +181,10 @@ ImageLoader::ImageLoader()
     : m_network(new ImageNetworkAccess)
 {
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-    // Decoding yields the processor to the UI thread whenever that has work: on a machine with
-    // few cores a picture being decoded must not take the turn of a frame.
-    m_pool.setThreadPriority(QThread::IdlePriority);
+    // One step below normal, never idle: on Linux an idle thread (SCHED_IDLE) runs only when
+    // nothing else on the machine wants a core, so on a busy computer photographs would wait
+    // for as long as the other work lasts.
+    m_pool.setThreadPriority(QThread::LowPriority);
     setLimits(m_limits);
 
     m_fetcher =
