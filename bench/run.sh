@@ -8,13 +8,11 @@ cd "$(dirname "$0")/.."
 runs="${RUNS:-9}"
 bash scripts/setup.sh bench >/dev/null
 bin=build/bench/bench
-runtime=$(mktemp -d); chmod 700 "$runtime"; export XDG_RUNTIME_DIR="$runtime"
-display=":$((130 + RANDOM % 50))"
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$runtime"' EXIT
-export DISPLAY="$display" QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source tests/e2e/x11.sh
+trap x11_cleanup EXIT
+x11_start /dev/null
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+runtime="$x11_runtime"
 
 source bench/startup.sh
 interleave "$runs" "$runtime" "$bin/bench_bare_window" "$bin/bench_start"
