@@ -6,7 +6,8 @@ set(TARVELO_RELEASE_DATE "2026-12-15" CACHE STRING "Date of the release PROJECT_
 set(TARVELO_LICENSE "LicenseRef-proprietary AND Apache-2.0" CACHE STRING
     "SPDX expression: the app's own licence and the embedded icon font's")
 set(TARVELO_CONTACT "Tarvelo <equipo@tarvelo.example>" CACHE STRING "The packages' maintainer")
-set(TARVELO_SCREENSHOTS_URL "https://tarvelo.example/docs" CACHE STRING
+set(TARVELO_HOMEPAGE "https://tarvelo.example" CACHE STRING "The project's home page")
+set(TARVELO_SCREENSHOTS_URL "${TARVELO_HOMEPAGE}/docs" CACHE STRING
     "Where the README's screenshots are published")
 
 if(WIN32)
@@ -70,7 +71,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-image-formats-plugins, libssl3, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarvelo.example")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARVELO_HOMEPAGE}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # Windows: an installer (Program Files, a Start-menu shortcut, an uninstaller Windows lists)
