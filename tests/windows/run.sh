@@ -9,8 +9,9 @@ root=$PWD
 out="$root/build/windows/wine-artifacts"
 rm -rf "$out"
 mkdir -p "$out"
-# No Mono or Gecko installer prompts, and no menu entries written into this machine.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No Mono or Gecko installer prompts, and no menu entries written into this machine; the same
+# locale whatever this machine's is.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LC_ALL=C.UTF-8
 
 source tests/e2e/x11.sh
 prefixes=$(mktemp -d)
