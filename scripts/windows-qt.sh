@@ -74,21 +74,19 @@ trap 'exec 2>&4; tail -40 "$log" >&2' ERR
 (
     set -e
     cd "$cache/src"
-    if [ ! -d "qt6-base-$base_upstream" ] || [ ! -d "qt6-imageformats-$imageformats_upstream" ]; then
-        if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
-            ! grep -qs '^deb-src' /etc/apt/sources.list; then
-            # The sources of the suites this machine installs from.
-            { sed -n 's/^deb /deb-src /p' /etc/apt/sources.list 2>/dev/null || true; } \
-                >/etc/apt/sources.list.d/tarvelo-src.list
-            for sources in /etc/apt/sources.list.d/debian.sources; do
-                [ -f "$sources" ] && sed 's/^Types: deb$/Types: deb-src/' "$sources" \
-                    >/etc/apt/sources.list.d/tarvelo-src.sources
-            done
-            apt-get update -qq
-        fi
-        # apt verifies the tarballs against the signed .dsc files.
-        apt-get source -qq "qt6-base=$base_package" "qt6-imageformats=$imageformats_package"
+    if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
+        ! grep -qs '^deb-src' /etc/apt/sources.list; then
+        # The sources of the suites this machine installs from.
+        { sed -n 's/^deb /deb-src /p' /etc/apt/sources.list 2>/dev/null || true; } \
+            >/etc/apt/sources.list.d/tarvelo-src.list
+        for sources in /etc/apt/sources.list.d/debian.sources; do
+            [ -f "$sources" ] && sed 's/^Types: deb$/Types: deb-src/' "$sources" \
+                >/etc/apt/sources.list.d/tarvelo-src.sources
+        done
+        apt-get update -qq
     fi
+    # apt verifies the tarballs against the signed .dsc files.
+    [ -d "qt6-base-$base_upstream" ] || apt-get source -qq "qt6-base=$base_package"
 
     if [ ! -f "$prefix/.qtbase-complete" ]; then
         rm -rf "$prefix"
@@ -101,6 +99,10 @@ trap 'exec 2>&4; tail -40 "$log" >&2' ERR
         touch "$prefix/.qtbase-complete"
         rm -rf "$cache/build-qtbase-$key"
     fi
+
+    cd "$cache/src"
+    [ -d "qt6-imageformats-$imageformats_upstream" ] ||
+        apt-get source -qq "qt6-imageformats=$imageformats_package"
 
     # Modules find the Qt they extend through the toolchain file.
     export TARVELO_WINDOWS_QT="$prefix"
