@@ -101,8 +101,21 @@ trap 'exec 2>&4; tail -40 "$log" >&2' ERR
     fi
 
     cd "$cache/src"
-    [ -d "qt6-imageformats-$imageformats_upstream" ] ||
-        apt-get source -qq "qt6-imageformats=$imageformats_package"
+    if [ ! -d "qt6-imageformats-$imageformats_upstream" ] &&
+        ! apt-get source -qq "qt6-imageformats=$imageformats_package"; then
+        # An archive mirror may lack this release's source of the module (seen with Debian 13's
+        # 6.8.2). Debian 12's source of it, 6.4.2, builds against a newer Qt: it is taken from
+        # Debian 12's signed index, read into a folder of its own, so this machine's apt state
+        # is left as it is.
+        lists="$cache/src/apt-bookworm"
+        mkdir -p "$lists/lists/partial" "$lists/cache"
+        echo "deb-src $(debian_mirror) bookworm main" >"$lists/sources.list"
+        apt_bookworm=(-o "Dir::Etc::SourceList=$lists/sources.list" -o Dir::Etc::SourceParts=/dev/null
+                      -o "Dir::State::Lists=$lists/lists" -o "Dir::Cache=$lists/cache")
+        apt-get "${apt_bookworm[@]}" update -qq
+        apt-get "${apt_bookworm[@]}" source -qq qt6-imageformats=6.4.2-1
+        imageformats_upstream=6.4.2
+    fi
 
     # Modules find the Qt they extend through the toolchain file.
     export TARVELO_WINDOWS_QT="$prefix"

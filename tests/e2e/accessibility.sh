@@ -17,6 +17,7 @@ app_pid=""
 cleanup() {
     [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
     x11_cleanup
+    return 0
 }
 trap cleanup EXIT
 x11_start "$out/xvfb.log"

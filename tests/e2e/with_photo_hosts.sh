@@ -11,13 +11,19 @@ app="$2"
 server="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
+work="" photo_server_pid=""
+cleanup() {
+    [ -n "$work" ] && rm -rf "$work"
+    [ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null
+    return 0
+}
+trap cleanup EXIT
 
 if [ -z "${TARVELO_IN_NAMESPACE:-}" ] && [ ! -f "$pictures/ready" ]; then
     # Outside the namespace: Debian's archive is reachable here only.
     source "$here/../../scripts/packages.sh"
     ensure_packages imagemagick
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
     (cd "$work" && { apt-get download -qq mate-backgrounds 2>/dev/null ||
         { apt-get update -qq && apt-get download -qq mate-backgrounds; }; })
     dpkg-deb -x "$work"/mate-backgrounds_*.deb "$work/unpacked"
@@ -37,14 +43,13 @@ if [ -z "${TARVELO_IN_NAMESPACE:-}" ] && [ ! -f "$pictures/ready" ]; then
             "$pictures/square-$n.png"
     done
     touch "$pictures/ready"
-    rm -rf "$work"
-    trap - EXIT
+    rm -rf "$work" # before the namespace below replaces this process
+    work=""
 fi
 
 source "$here/photo_hosts.sh"
 photo_hosts_enter "$out" "$@"
 photo_server_start "$server" --mode pictures --pictures "$pictures"
-trap 'kill $photo_server_pid 2>/dev/null || true' EXIT
 status=0
 bash "$here/run_e2e.sh" "$out/walk" "$app" || status=$?
 requests=$(grep -vc listening "$photo_hosts_dir/requests.log" || true)

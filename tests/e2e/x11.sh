@@ -1,7 +1,7 @@
 # Sourced by the end-to-end scripts: a private Xvfb display and the helpers that read and drive
 # it. Defines functions and constants only; the caller owns its one cleanup and calls
 # x11_cleanup from it:
-#   source x11.sh; failures=0; x11_start LOG; trap x11_cleanup EXIT
+#   source x11.sh; failures=0; trap x11_cleanup EXIT; x11_start LOG
 convert=/usr/bin/convert
 
 # x11_start LOGFILE: starts Xvfb on a display number it picks itself and waits until it
