@@ -80,16 +80,28 @@ DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
         scale = std::max(scale, scaleFor(oriented, target));
     if (targets.isEmpty() || scale <= 0)
         scale = 1.0;
+    QSize expected = oriented;
     if (scale < 1.0) {
         const QSize scaled(std::max(1, int(std::lround(stored.width() * scale))),
                            std::max(1, int(std::lround(stored.height() * scale))));
         reader.setScaledSize(scaled);
+        expected = swap ? scaled.transposed() : scaled;
     }
 
     result.sourceSize = oriented;
     if (!reader.read(&result.image)) {
         result.image = QImage();
         result.error = QStringLiteral("cannot decode: %1").arg(reader.errorString());
+    } else if (result.image.width() > expected.width() ||
+               result.image.height() > expected.height()) {
+        // The limits above were checked against the size the header announced; a picture whose
+        // data decodes larger (a GIF's frame and screen sizes can disagree) is refused.
+        result.error = QStringLiteral("image data %1 x %2 larger than its header's %3 x %4")
+                           .arg(result.image.width())
+                           .arg(result.image.height())
+                           .arg(expected.width())
+                           .arg(expected.height());
+        result.image = QImage();
     }
     return result;
 }

@@ -40,6 +40,7 @@ private Q_SLOTS:
 
     void decodesAtTheSizeShown();
     void honoursTheOrientationTag();
+    void refusesAPictureLargerThanItsHeader();
     void badFiles_data();
     void badFiles();
 
@@ -115,6 +116,18 @@ void TestImages::honoursTheOrientationTag()
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.image.size(), QSize(100, 300));
     QCOMPARE(result.sourceSize, QSize(100, 300));
+}
+
+void TestImages::refusesAPictureLargerThanItsHeader()
+{
+    // A GIF whose header reads as 32 x 16965 (inside the limits) and whose data decodes to
+    // 32 x 65535, past the longest side allowed.
+    const QByteArray gif = QByteArray::fromBase64("R0lGODdhIAD//2ZGaCziAEVCUAAAAAAAAAAgXA==");
+    const DecodeResult result = decodeImageData(gif, {{QSize(400, 300), DecodeTarget::Fit::Cover}});
+    QVERIFY(!result.ok());
+    QVERIFY(result.image.isNull());
+    QVERIFY2(result.error.contains(QLatin1String("larger than its header")),
+             qPrintable(result.error));
 }
 
 void TestImages::badFiles_data()
