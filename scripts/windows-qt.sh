@@ -116,6 +116,11 @@ trap 'exec 2>&4; tail -40 "$log" >&2' ERR
         apt-get "${apt_bookworm[@]}" source -qq qt6-imageformats=6.4.2-1
         imageformats_upstream=6.4.2
     fi
+    if [ "$imageformats_upstream" = 6.4.2 ] && [ "$qt_version" != 6.4.2 ]; then
+        # qfloat16's constructor from float is explicit since Qt 6.5.
+        sed -i 's/const qfloat16 fp_mask = 1.0f;/const qfloat16 fp_mask(1.0f);/' \
+            "qt6-imageformats-6.4.2/src/plugins/imageformats/tiff/qtiffhandler.cpp"
+    fi
 
     # Modules find the Qt they extend through the toolchain file.
     export TARVELO_WINDOWS_QT="$prefix"
