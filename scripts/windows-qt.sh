@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds a static Qt for 64-bit Windows (MinGW-w64) from Debian's own source packages, once,
-# and prints its prefix (its stdout is that line and nothing else). The version is the one this
-# machine's Debian release ships (Qt 6.4.2 on Debian 12, 6.8.2 on Debian 13), so that the
-# host's moc, rcc and uic match it and the release's MinGW compiler builds it. The result is
-# kept under ~/.cache/tarvelo/, keyed by the Qt version and the configure options, so a later
-# run (or CI on the same machine) reuses it.
+# Builds a static Qt 6.4.2 for 64-bit Windows (MinGW-w64) from Debian's own source packages,
+# once, and prints its prefix: its stdout is that line and nothing else. The result is kept
+# under ~/.cache/tarvelo/, keyed by the Qt version and the configure options, so a later run (or
+# CI on the same machine) reuses it.
+#
+# The Windows exe is built against this one Qt, whatever the build machine, and Qt's build tools
+# (moc, rcc, uic) must be of the same version: they are Debian 12's. `windows-qt.sh check` says
+# whether this machine can build it.
 #
 # Only what the app uses is built: Core, Gui, Widgets, Network (TLS through Schannel),
 # Concurrent and Test, with Qt's bundled zlib, libpng, libjpeg, pcre2, harfbuzz and freetype,
@@ -12,14 +14,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec 3>&1 1>&2 # stdout is the answer; everything else goes to stderr
-source scripts/packages.sh
-ensure_packages qt6-base-dev qt6-image-formats-plugins
-# The installed packages' versions, e.g. 6.4.2+dfsg-10: the sources are asked for by these.
-base_package=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-imageformats_package=$(dpkg-query -W -f='${source:Version}' qt6-image-formats-plugins)
-base_upstream=${base_package%-*}
-imageformats_upstream=${imageformats_package%-*}
-qt_version=${base_upstream%%+*}
+qt_version=6.4.2
+host_qt=$(apt-cache policy qt6-base-dev 2>/dev/null | awk '/Installed:|Candidate:/ && $2 != "(none)" { print $2; exit }')
+if [ "${host_qt%%+*}" != "$qt_version" ]; then
+    echo "The Windows build needs Qt $qt_version's build tools (Debian 12's qt6-base-dev); this" \
+        "machine offers ${host_qt:-none}."
+    exit 3
+fi
+[ "${1:-}" != check ] || exit 0
 cache="${TARVELO_CACHE:-$HOME/.cache/tarvelo}"
 jobs=$(nproc)
 
@@ -74,25 +76,27 @@ trap 'exec 2>&4; tail -40 "$log" >&2' ERR
 (
     set -e
     cd "$cache/src"
-    if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
-        ! grep -qs '^deb-src' /etc/apt/sources.list; then
-        # The sources of the suites this machine installs from.
-        { sed -n 's/^deb /deb-src /p' /etc/apt/sources.list 2>/dev/null || true; } \
-            >/etc/apt/sources.list.d/tarvelo-src.list
-        for sources in /etc/apt/sources.list.d/debian.sources; do
-            [ -f "$sources" ] && sed 's/^Types: deb$/Types: deb-src/' "$sources" \
-                >/etc/apt/sources.list.d/tarvelo-src.sources
-        done
-        apt-get update -qq
+    if [ ! -d qt6-base-$qt_version+dfsg ] || [ ! -d qt6-imageformats-$qt_version ]; then
+        if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ &&
+            ! grep -qs '^deb-src' /etc/apt/sources.list; then
+            cat > /etc/apt/sources.list.d/tarvelo-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+            apt-get update -qq
+        fi
+        # apt verifies the tarballs against the signed .dsc files.
+        apt-get source -qq qt6-base=$qt_version+dfsg-10 qt6-imageformats=$qt_version-1
     fi
-    # apt verifies the tarballs against the signed .dsc files.
-    [ -d "qt6-base-$base_upstream" ] || apt-get source -qq "qt6-base=$base_package"
 
     if [ ! -f "$prefix/.qtbase-complete" ]; then
         rm -rf "$prefix"
         mkdir -p "$cache/build-qtbase-$key" # kept until installed: an interrupted build resumes
         cd "$cache/build-qtbase-$key"
-        "$cache/src/qt6-base-$base_upstream/configure" -prefix "$prefix" "${qtbase_options[@]}" \
+        "$cache/src/qt6-base-$qt_version+dfsg/configure" -prefix "$prefix" "${qtbase_options[@]}" \
             -- "${cmake_options[@]}"
         cmake --build . --parallel "$jobs"
         cmake --install .
@@ -100,42 +104,13 @@ trap 'exec 2>&4; tail -40 "$log" >&2' ERR
         rm -rf "$cache/build-qtbase-$key"
     fi
 
-    cd "$cache/src"
-    if [ ! -d "qt6-imageformats-$imageformats_upstream" ] &&
-        ! apt-get source -qq "qt6-imageformats=$imageformats_package"; then
-        # An archive mirror may lack this release's source of the module (seen with Debian 13's
-        # 6.8.2). Debian 12's source of it, 6.4.2, builds against a newer Qt: it is taken from
-        # Debian 12's signed index, read into a folder of its own, so this machine's apt state
-        # is left as it is.
-        lists="$cache/src/apt-bookworm"
-        mkdir -p "$lists/lists/partial" "$lists/cache"
-        echo "deb-src $(debian_mirror) bookworm main" >"$lists/sources.list"
-        apt_bookworm=(-o "Dir::Etc::SourceList=$lists/sources.list" -o Dir::Etc::SourceParts=/dev/null
-                      -o "Dir::State::Lists=$lists/lists" -o "Dir::Cache=$lists/cache")
-        apt-get "${apt_bookworm[@]}" update -qq
-        apt-get "${apt_bookworm[@]}" source -qq qt6-imageformats=6.4.2-1
-        imageformats_upstream=6.4.2
-    fi
-    if [ "$imageformats_upstream" = 6.4.2 ] && [ "$qt_version" != 6.4.2 ]; then
-        # qfloat16's constructor from float is explicit since Qt 6.5.
-        sed -i 's/const qfloat16 fp_mask = 1.0f;/const qfloat16 fp_mask(1.0f);/' \
-            "qt6-imageformats-6.4.2/src/plugins/imageformats/tiff/qtiffhandler.cpp"
-    fi
-
     # Modules find the Qt they extend through the toolchain file.
     export TARVELO_WINDOWS_QT="$prefix"
     rm -rf "$cache/build-qtimageformats-$key"
     mkdir -p "$cache/build-qtimageformats-$key"
     cd "$cache/build-qtimageformats-$key"
-    # WebP and TIFF from Qt's bundled copies; none of the formats the app does not take (the
-    # JPEG 2000 reader left Qt after 6.4, so it is turned off only where it exists).
-    sources="$cache/src/qt6-imageformats-$imageformats_upstream"
-    imageformats_options=(-qt-webp -qt-tiff)
-    for feature in jasper mng; do
-        grep -rqs "qt_feature(\"$feature\"" "$sources" --include=configure.cmake &&
-            imageformats_options+=("-no-feature-$feature")
-    done
-    "$prefix/bin/qt-configure-module" "$sources" "${imageformats_options[@]}" -- "${cmake_options[@]}"
+    "$prefix/bin/qt-configure-module" "$cache/src/qt6-imageformats-$qt_version" \
+        -no-feature-jasper -no-feature-mng -qt-webp -qt-tiff -- "${cmake_options[@]}"
     cmake --build . --parallel "$jobs"
     cmake --install .
     rm -rf "$cache/build-qtimageformats-$key"

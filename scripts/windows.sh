@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarvelo for 64-bit Windows on this Debian machine: build/windows/tarvelo.exe (one
 # self-contained file) and the test suites, cross-compiled with MinGW-w64 against a static Qt
-# built once from Debian's sources (scripts/windows-qt.sh).
+# 6.4.2 built once from Debian's sources (scripts/windows-qt.sh). Needs Debian 12, whose Qt
+# tools are of that version.
 #
 #   scripts/windows.sh           build
 #   scripts/windows.sh test      build, then run the suites and the end-to-end walk under Wine
