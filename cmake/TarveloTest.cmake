@@ -1,11 +1,22 @@
 # One QtTest executable, registered with CTest to run on the offscreen platform. Any Qt
 # warning, at exit too, fails it.
+#
+#   tarvelo_add_test(name source... [SCREENS config.json])
+#
+# SCREENS gives the offscreen platform its screens (names, geometry, DPI) from a JSON file.
 
 function(tarvelo_add_test name)
-    qt_add_executable(${name} ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCREENS" "")
+    qt_add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE tarvelo_test_support)
     target_precompile_headers(${name} REUSE_FROM tarvelo_test_support)
-    set(environment QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 QT_FATAL_WARNINGS=1
+    set(platform offscreen)
+    if(arg_SCREENS)
+        # A plain absolute path: Wine opens it on drive Z:, and a drive letter's colon would
+        # end the platform's option.
+        set(platform "offscreen:configfile=${arg_SCREENS}")
+    endif()
+    set(environment QT_QPA_PLATFORM=${platform} QT_ENABLE_REGEXP_JIT=0 QT_FATAL_WARNINGS=1
                     XDG_RUNTIME_DIR=${TARVELO_RUNTIME_DIR})
     if(WIN32)
         # A static Qt links only the platforms named; the tests draw offscreen, as on Linux.

@@ -30,10 +30,21 @@ void MyApp::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_watchingScreen && windowHandle()) {
-        // A move to a screen with another pixel ratio changes the metrics, not the size.
-        connect(windowHandle(), &QWindow::screenChanged, this, &MyApp::updateMetrics);
+        // A move to a screen with another pixel ratio or DPI changes the metrics, not the size.
+        connect(windowHandle(), &QWindow::screenChanged, this, &MyApp::watchScreen);
         m_watchingScreen = true;
+        watchScreen(windowHandle()->screen());
+        return;
     }
+    updateMetrics();
+}
+
+void MyApp::watchScreen(QScreen* screen)
+{
+    disconnect(m_screenDpi);
+    if (screen)
+        m_screenDpi =
+            connect(screen, &QScreen::logicalDotsPerInchChanged, this, &MyApp::updateMetrics);
     updateMetrics();
 }
 
@@ -50,6 +61,8 @@ void MyApp::updateMetrics()
     metrics.height = height();
     metrics.aspectRatio = metrics.height > 0 ? metrics.width / metrics.height : 0;
     metrics.pixelRatio = devicePixelRatioF();
+    if (const QScreen* shownOn = screen())
+        metrics.logicalDpi = shownOn->logicalDotsPerInchY();
     metrics.orientation = ScreenMetrics::orientationFor(metrics.width, metrics.height);
     // Written before the test below: the metrics hold the latest values even while nothing
     // is shown.

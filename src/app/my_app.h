@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class Navigator;
+class QScreen;
 
 // The root: keeps ScreenMetrics in step with the window and shows the application frame (the
 // navigator, with the welcome screen at the bottom), or nothing while the window has no area.
@@ -29,8 +30,11 @@ private:
     // Writes ScreenMetrics from the window, and has the frame follow them: shown and sized,
     // or hidden while the window has no area.
     void updateMetrics();
+    // Follows the screen the window is on: its DPI changes the metrics as a move does.
+    void watchScreen(QScreen* screen);
 
     Navigator* m_navigator = nullptr;
     LayoutClass m_layoutClass = LayoutClass::Phone;
     bool m_watchingScreen = false;
+    QMetaObject::Connection m_screenDpi;
 };

@@ -11,6 +11,7 @@ struct ScreenMetrics {
     double height = 0;      // logical pixels
     double aspectRatio = 0; // width / height
     double pixelRatio = 1;  // device pixels per logical pixel
+    double logicalDpi = 96; // of the screen the window is on: turns text sizes into points
     Orientation orientation = Orientation::Portrait;
 
     // Aborts with a clear message when nothing has been written yet: a zero would silently

@@ -19,6 +19,7 @@ inline const QColor focus{0x1e, 0x5e, 0xb8};
 inline const QColor divider{0x00, 0x00, 0x00, 0x1f};
 inline const QColor placeholder{0xe6, 0xe6, 0xe9};
 
-// A font whose pixel size may be fractional (QFont::setPixelSize only takes whole pixels).
+// A font whose pixel size may be fractional (QFont::setPixelSize only takes whole pixels), for
+// the screen the window is on (ScreenMetrics).
 QFont font(double pixelSize, int weight = 400);
 } // namespace Theme
