@@ -7,7 +7,7 @@ preset="${1:-debug}"
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
+    qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
     fonts-dejavu-core fonts-material-design-icons-iconfont
 )
 if [ "$preset" != release ]; then

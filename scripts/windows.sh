@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 action="${1:-build}"
 
 source scripts/packages.sh
-ensure_packages g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev \
+ensure_packages g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n \
     fonts-material-design-icons-iconfont dpkg-dev perl \
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine nsis zip
 if [ "$action" = test ]; then

@@ -4,12 +4,37 @@
 #include "app/my_app.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTranslator>
+
+void installQtTranslations()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+#ifdef TARVELO_EMBEDDED_QT_TRANSLATIONS
+    // A static exe has no Qt folder beside it: the catalogue is built in.
+    const QString folder = QStringLiteral(":/qt-translations");
+#else
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_es"), folder)) {
+        qWarning("Qt's Spanish texts (qtbase_es.qm) are not in %s: its menus and dialogs stay "
+                 "in English",
+                 qUtf8Printable(folder));
+        return;
+    }
+    QCoreApplication::installTranslator(translator.release());
+    installed = true;
+}
 
 std::unique_ptr<MyApp> startTarvelo(const Services::Factories& factories)
 {
     Services::registerAll(factories);
+    installQtTranslations();
 
     // English (United States) is the only locale the frame supports; the texts are Spanish.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -48,9 +48,14 @@ OutlinedField::OutlinedField(const QString& label, Kind kind, QWidget* parent)
                 &QAbstractTextDocumentLayout::documentSizeChanged, this, &OutlinedField::relayout);
         connect(m_multi, &QTextEdit::textChanged, this, qOverload<>(&QWidget::update));
     }
+    // The field paints its own fill; the editor draws its text over it. Transparent through its
+    // palette, which stops at windows: a style sheet would cascade into the context menu and
+    // the dialogs the editor opens, and leave them with no background of their own.
     QWidget* input = editor();
+    QPalette palette = input->palette();
+    palette.setBrush(QPalette::Base, Qt::transparent);
+    input->setPalette(palette);
     input->setAutoFillBackground(false);
-    input->setStyleSheet(QStringLiteral("background: transparent;"));
     input->installEventFilter(this);
     setFocusProxy(input);
     relayout();

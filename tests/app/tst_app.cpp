@@ -83,6 +83,7 @@ private Q_SLOTS:
     void backWhileTheDialogIsOpenIsHarmless();
     void formOpensEmptyAgain();
     void realDialogOffersOneImagesFilter();
+    void realDialogSpeaksSpanish();
     void badPictures_data();
     void badPictures();
     void dropAcceptsImagesOnly();
@@ -100,6 +101,7 @@ private:
 
 void TestApp::initTestCase()
 {
+    installQtTranslations();
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);
@@ -958,6 +960,39 @@ void TestApp::realDialogOffersOneImagesFilter()
     QTest::keyClick(name, Qt::Key_Return);
     QTRY_COMPARE(sell->pickedImage(), photo);
     QTRY_COMPARE(sell->pictureArea()->state(), PictureArea::State::Shown);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+// Qt's dialog with Qt's Spanish texts: its labels, buttons and the tips of its tool buttons.
+// The filter keeps the app's own label.
+void TestApp::realDialogSpeaksSpanish()
+{
+    TARVELO_WARNINGS_EXPECTED();
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
+    Services::reset();
+    Services::registerAll(Services::desktopFactories());
+    AppWindow window;
+    click(window.top<SplashScreen>()->sellButton());
+    click(window.top<SellScreen>()->pictureArea());
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+
+    QStringList texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        texts << label->text();
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        texts << button->text() << button->toolTip();
+    texts.removeAll(QString());
+    for (QString& text : texts)
+        text.remove(QLatin1Char('&'));
+    for (const char* english :
+         {"Look in:", "File name:", "Files of type:", "Open", "Cancel", "Back", "Forward",
+          "Parent Directory", "Create New Folder", "List View", "Detail View"})
+        QVERIFY2(!texts.contains(QLatin1String(english)), english);
+    for (const char* spanish : {"Abrir", "Cancelar"})
+        QVERIFY2(texts.contains(QLatin1String(spanish)), qPrintable(texts.join(u", ")));
+    QVERIFY(dialog->nameFilters().constFirst().startsWith(QLatin1String("Images (")));
+    dialog->reject();
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 

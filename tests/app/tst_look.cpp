@@ -4,12 +4,14 @@
 #include "app/catalogo.h"
 #include "app/picture_area.h"
 #include "app/splash_screen.h"
+#include "app/startup.h"
 #include "app/us_perfiles.h"
 #include "app/vender.h"
 #include "services/registry.h"
 #include "support/app_window.h"
 #include "support/fake_services.h"
 #include "support/local_network.h"
+#include "support/warning_test.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
@@ -20,6 +22,7 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -158,6 +161,8 @@ private Q_SLOTS:
     void profile();
     void sellForm_data() { sizes(); }
     void sellForm();
+    void fieldContextMenu_data();
+    void fieldContextMenu();
 
 private:
     static void sizes()
@@ -170,6 +175,7 @@ private:
 
 void TestLook::initTestCase()
 {
+    installQtTranslations();
     // Nothing listens on port 1: every photograph fails at once, and the layout is the same.
     ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(1, {}));
 }
@@ -405,6 +411,83 @@ void TestLook::sellForm()
     look.colour(QStringLiteral("Publicar Producto fill"), fill, Theme::dark);
     look.corners(QStringLiteral("Publicar Producto"), button, 20, fill);
     VERIFY_LOOK(look);
+}
+
+void TestLook::fieldContextMenu_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Nombre del Producto (one line)") << QStringLiteral("name");
+    QTest::newRow("Descripción (several lines)") << QStringLiteral("description");
+    QTest::newRow("Precio (one line, a leading icon)") << QStringLiteral("price");
+}
+
+// A right click on a field opens Qt's menu for its text: a popup of its own, drawn in the
+// light look with dark text, and in Spanish like the rest of the app.
+void TestLook::fieldContextMenu()
+{
+    TARVELO_WARNINGS_EXPECTED();
+    // The offscreen platform can neither raise the popup's window nor grab the keyboard for
+    // it; it says so.
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    QFETCH(QString, field);
+    AppWindow window(QSize(1000, 500));
+    click(window.top<SplashScreen>()->sellButton());
+    window.settle();
+    auto* form = window.top<SellScreen>();
+    QVERIFY(form);
+    OutlinedField* target = field == QLatin1String("name")          ? form->nameField()
+                            : field == QLatin1String("description") ? form->descriptionField()
+                                                                    : form->priceField();
+    QWidget* editor = target->editor();
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("Cesta de mimbre 25"));
+
+    const QPoint at = editor->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, editor->mapToGlobal(at));
+    QCoreApplication::sendEvent(editor, &event);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+
+    QStringList texts;
+    const QAction* enabled = nullptr;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        texts << QString(action->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        if (action->isEnabled() && !enabled)
+            enabled = action;
+    }
+    for (const char* english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+        QVERIFY2(!texts.contains(QLatin1String(english)), qPrintable(texts.join(u", ")));
+    for (const char* spanish : {"Deshacer", "Cortar", "Copiar", "Pegar", "Seleccionar todo"})
+        QVERIFY2(texts.contains(QString::fromUtf8(spanish)), qPrintable(texts.join(u", ")));
+
+    // Its own background, light and opaque: the most common colour of the menu as drawn.
+    const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(background))
+            background = it.key();
+    }
+    const QColor fill = QColor::fromRgba(background);
+    QVERIFY2(fill.alpha() == 255 && fill.lightness() >= 230,
+             qPrintable(fill.name(QColor::HexArgb)));
+    QVERIFY(enabled);
+    int darkest = 255;
+    const QRect line = menu->actionGeometry(const_cast<QAction*>(enabled)) & image.rect();
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        for (int x = line.left(); x <= line.right(); ++x)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    }
+    QVERIFY2(darkest < 100, qPrintable(QString::number(darkest)));
+    menu->close();
 }
 
 QTEST_MAIN(TestLook)

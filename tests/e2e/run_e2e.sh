@@ -117,6 +117,23 @@ crop_diff() { # how many pixels of the fields' region differ between two screens
 }
 [ "$(crop_diff "$form" "$typed")" -gt 500 ] && pass "the typed texts show" || fail "typing changed nothing"
 
+# 6b. A right click on the name field opens Qt's menu for its text: a window of its own, light,
+# with dark text (a menu with no background of its own shows black on a display without a
+# compositor). Escape closes it.
+xdotool mousemove --window "$window" 300 285 click 3
+sleep 0.8
+eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/APP_/')"
+step=$((step + 1))
+last="$out/$(printf '%02d' "$step")-field-menu.png"
+import -window root -crop "${WIDTH}x${HEIGHT}+${APP_X}+${APP_Y}" +repage "$last"
+menu_fill=$(pixel "$last" 420 300)
+menu_ink=$("$convert" "$last" -crop 200x160+305+290 +repage -colorspace Gray -format '%[fx:int(255*minima)]' info:)
+[ $((16#${menu_fill:0:2})) -ge 230 ] && [ $((16#${menu_fill:2:2})) -ge 230 ] &&
+    pass "the field's menu is light ($menu_fill)" || fail "the field's menu is #$menu_fill, not light"
+[ "$menu_ink" -lt 100 ] && pass "its text is dark" || fail "the menu's text is not dark ($menu_ink)"
+xdotool key Escape
+sleep 0.3
+
 # 7. Backspace with focus on the picture area (three fields back) goes nowhere: the form and
 # its texts stay. (Windows counts Backspace among its Back keys.)
 xdotool key shift+Tab shift+Tab shift+Tab BackSpace

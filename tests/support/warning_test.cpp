@@ -20,8 +20,11 @@ bool WarningTest::runInChild(QString* output)
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(QTest::currentTestFunction())});
+    // The function, and of a data-driven one the current row alone.
+    QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag())
+        function += QLatin1Char(':') + QString::fromUtf8(tag);
+    child.start(QCoreApplication::applicationFilePath(), {function});
     const bool finished = child.waitForFinished(120'000);
     *output = QString::fromLocal8Bit(child.readAll());
     if (!finished) {
