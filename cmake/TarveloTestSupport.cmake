@@ -17,4 +17,9 @@ target_include_directories(tarvelo_test_support PUBLIC "${PROJECT_SOURCE_DIR}/te
 target_link_libraries(tarvelo_test_support PUBLIC tarvelo_screens Qt6::Test)
 target_compile_definitions(tarvelo_test_support PUBLIC TARVELO_OPENSSL="${OPENSSL_EXECUTABLE}")
 target_precompile_headers(tarvelo_test_support PRIVATE <QtWidgets> <QtNetwork> <QtTest>)
+if(NOT WIN32)
+    # The stand-in photo hosts that the end-to-end runs and the benchmarks start.
+    qt_add_executable(tarvelo_photo_server ${dir}/photo_server.cpp)
+    target_link_libraries(tarvelo_photo_server PRIVATE tarvelo_test_support)
+endif()
 endfunction()

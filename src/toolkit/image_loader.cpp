@@ -180,7 +180,9 @@ ImageLoader& ImageLoader::instance()
 ImageLoader::ImageLoader()
     : m_network(new ImageNetworkAccess)
 {
-    m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    // One core is left to the UI thread: decoding, however much is queued, never takes every
+    // core from the frames being drawn.
+    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     // One step below normal, never idle: on Linux an idle thread (SCHED_IDLE) runs only when
     // nothing else on the machine wants a core, so on a busy computer photographs would wait
     // for as long as the other work lasts.

@@ -3,6 +3,39 @@
 # the photo hosts' names lead to 127.0.0.1, where tarvelo_photo_server answers with a
 # certificate that is the one root trusted inside that namespace only. Needs root.
 
+# stand_in_photos DIR: the photographs the stand-in serves, made once into DIR (kept there):
+# real photographs cropped and scaled to the kinds and sizes of the real ones (1260 x 750 JPEG
+# store photographs, 1280 x 1280 PNG product photographs), from Debian's mate-backgrounds
+# package (GPL-2+), unpacked, not installed. Call it outside the namespace: Debian's archive is
+# reachable there only.
+stand_in_photos() {
+    local pictures="$1" work n name nature
+    [ -f "$pictures/ready" ] && return 0
+    source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
+    ensure_packages imagemagick
+    work=$(mktemp -d)
+    (cd "$work" && { apt-get download -qq mate-backgrounds 2>/dev/null ||
+        { apt-get update -qq && apt-get download -qq mate-backgrounds; }; })
+    dpkg-deb -x "$work"/mate-backgrounds_*.deb "$work/unpacked"
+    nature="$work/unpacked/usr/share/backgrounds/mate/nature"
+    rm -rf "$pictures"
+    mkdir -p "$pictures"
+    n=0
+    for name in Garden GreenMeadow Wood Dune Storm RainDrops; do
+        n=$((n + 1))
+        /usr/bin/convert "$nature/$name.jpg" -resize '1260x750^' -gravity center -extent 1260x750 \
+            -quality 85 "$pictures/landscape-$n.jpg"
+    done
+    n=0
+    for name in LadyBird YellowFlower FreshFlower TwoWings Aqua; do
+        n=$((n + 1))
+        /usr/bin/convert "$nature/$name.jpg" -resize '1280x1280^' -gravity center -extent 1280x1280 \
+            "$pictures/square-$n.png"
+    done
+    touch "$pictures/ready"
+    rm -rf "$work"
+}
+
 # photo_hosts_enter OUTDIR "$@": the first time, empties OUTDIR and runs the calling script
 # again inside a new namespace (this call does not return); inside, sets the namespace up.
 photo_hosts_enter() {

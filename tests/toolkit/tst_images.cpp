@@ -10,10 +10,17 @@
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <tlhelp32.h>
+#endif
 
 namespace {
 // The proportion a photograph view expects while its landscape photograph loads.
@@ -28,6 +35,59 @@ Response body(const QByteArray& bytes, const QByteArray& type = "image/jpeg")
     r.contentType = type;
     return r;
 }
+// The threads of this process that run at idle priority, the one that gets a core only when
+// nothing else on the machine wants it (Linux: SCHED_IDLE; Windows: THREAD_PRIORITY_IDLE),
+// and how many threads were looked at.
+struct IdleThreads {
+    QStringList idle;
+    int seen = 0;
+    int pooled = 0; // QThreadPool's threads, where their names can be read
+};
+
+IdleThreads idleThreads()
+{
+    IdleThreads found;
+#ifdef Q_OS_LINUX
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + QStringLiteral("/stat"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue; // the thread has ended
+        const QByteArray stat = file.readAll();
+        // "tid (name) state ...": the name may hold spaces and brackets; the fields after
+        // it are numbered from 3, and the policy is field 41.
+        const qsizetype close = stat.lastIndexOf(')');
+        const QByteArray name = stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1);
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() < 39)
+            continue;
+        ++found.seen;
+        if (name == "Thread (pooled)")
+            ++found.pooled;
+        constexpr int kSchedIdle = 5;
+        if (fields.at(41 - 3).toInt() == kSchedIdle)
+            found.idle << QString::fromUtf8(name);
+    }
+#elif defined(Q_OS_WIN)
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId())
+            continue;
+        const HANDLE thread =
+            OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        if (!thread)
+            continue;
+        ++found.seen;
+        if (GetThreadPriority(thread) == THREAD_PRIORITY_IDLE)
+            found.idle << QString::number(entry.th32ThreadID);
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+#endif
+    return found;
+}
 } // namespace
 
 class TestImages : public QObject {
@@ -41,6 +101,7 @@ private Q_SLOTS:
     void decodesAtTheSizeShown();
     void honoursTheOrientationTag();
     void refusesAPictureLargerThanItsHeader();
+    void decodesOnThreadsThatGetAFairShare();
     void badFiles_data();
     void badFiles();
 
@@ -128,6 +189,28 @@ void TestImages::refusesAPictureLargerThanItsHeader()
     QVERIFY(result.image.isNull());
     QVERIFY2(result.error.contains(QLatin1String("larger than its header")),
              qPrintable(result.error));
+}
+
+// On a busy computer an idle-priority thread waits for as long as the other work lasts, and the
+// photographs with it: decoding runs at a priority that gets its share of the machine.
+void TestImages::decodesOnThreadsThatGetAFairShare()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foto.jpg"));
+    QVERIFY(Fixtures::writeFile(path, Fixtures::encodedImage(QSize(640, 480), "JPG")));
+    QObject context;
+    bool decoded = false;
+    ImageLoader::instance().loadFile(path, {QSize(320, 240), DecodeTarget::Fit::Cover}, &context,
+                                     [&](const DecodeResult& result) { decoded = result.ok(); });
+    QTRY_VERIFY(decoded);
+
+    // The decode thread stays in the pool for a while after its job: it is among these.
+    const IdleThreads threads = idleThreads();
+    QVERIFY(threads.seen > 1);
+#ifdef Q_OS_LINUX
+    QVERIFY(threads.pooled >= 1);
+#endif
+    QVERIFY2(threads.idle.isEmpty(), qPrintable(threads.idle.join(u", ")));
 }
 
 void TestImages::badFiles_data()

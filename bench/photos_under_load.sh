@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Photographs on a busy computer: "Comprar" to the first photograph on screen, in the real app
+# under Xvfb with the stand-in photo hosts (tests/e2e/photo_hosts.sh), while 0, 2 and 4 other
+# processes keep the machine's cores busy (each a shell loop, as an ordinary busy program).
+# Runs interleaved (idle, 2, 4, idle, ...); prints the medians and their ratio to idle.
+#   photos_under_load.sh [linux|windows]     (windows: build/windows/tarvelo.exe under Wine)
+# Needs root (a private network namespace).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+platform="${1:-linux}"
+runs="${RUNS:-5}"
+out="$root/build/bench-load-$platform"
+pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
+busy_pids=() photo_server_pid=""
+cleanup() {
+    [ ${#busy_pids[@]} -gt 0 ] && kill "${busy_pids[@]}" 2>/dev/null
+    [ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null
+    [ "$platform" = windows ] && { wineserver -k 2>/dev/null || true; }
+    x11_cleanup
+    return 0
+}
+source tests/e2e/x11.sh
+source tests/e2e/photo_hosts.sh
+trap cleanup EXIT
+if [ "$(id -u)" != 0 ]; then
+    echo "needs root (a private network namespace): skipped"
+    exit 0
+fi
+
+if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
+    # Outside the namespace, where Debian's archive is reachable.
+    bash scripts/setup.sh bench >/dev/null
+    stand_in_photos "$pictures"
+fi
+server="$root/build/bench/tests/tarvelo_photo_server"
+case "$platform" in
+linux) app=("${TARVELO_BENCH_APP:-$root/build/bench/tarvelo}") ;; # another build, to compare
+windows) app=(wine "$root/build/windows/tarvelo.exe") ;;
+*) echo "unknown platform: $platform" >&2; exit 2 ;;
+esac
+photo_hosts_enter "$out" "$@"
+x11_start "$out/xvfb.log"
+export LC_ALL=C.UTF-8
+if [ "$platform" = windows ]; then
+    # Wine's crypt32 trusts the roots in /etc/ssl/certs, the stand-in's among them here.
+    export WINEDEBUG=-all WINEPREFIX="$x11_runtime/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+fi
+photo_server_start "$server" --mode pictures --pictures "$pictures"
+
+busy() { # busy N: N processes that never sleep
+    local _
+    for _ in $(seq "$1"); do
+        bash -c 'while :; do :; done' &
+        busy_pids+=($!)
+    done
+}
+for run in $(seq "$runs"); do
+    for load in 0 2 4; do
+        busy "$load"
+        ms=$(bench/first_photo.py "${app[@]}") || true
+        if [ ${#busy_pids[@]} -gt 0 ]; then
+            kill "${busy_pids[@]}" 2>/dev/null
+            wait "${busy_pids[@]}" 2>/dev/null || true
+            busy_pids=()
+        fi
+        echo "$ms" >>"$out/load-$load"
+        echo "run $run, $load busy: $ms ms" >&2
+    done
+done
+
+median() { grep -v timeout "$1" | sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "timeout" }'; }
+idle=$(median "$out/load-0")
+printf '| "Comprar" to the first photograph on screen, %s (median of %s, ms) | idle | 2 busy processes | 4 busy processes |\n|---|---|---|---|\n' "$platform" "$runs"
+row="| time |"
+ratios="| against idle |"
+for load in 0 2 4; do
+    value=$(median "$out/load-$load")
+    row="$row $value |"
+    ratios="$ratios $(awk -v a="$value" -v b="$idle" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f×", a / b; else print "-" }') |"
+done
+echo "$row"
+echo "$ratios"
