@@ -416,9 +416,11 @@ void TestLook::sellForm()
 void TestLook::fieldContextMenu_data()
 {
     QTest::addColumn<QString>("field");
-    QTest::newRow("Nombre del Producto (one line)") << QStringLiteral("name");
-    QTest::newRow("Descripción (several lines)") << QStringLiteral("description");
-    QTest::newRow("Precio (one line, a leading icon)") << QStringLiteral("price");
+    // ASCII tags: a child process gets its tag on the command line, which Windows passes in
+    // its own code page.
+    QTest::newRow("name, one line") << QStringLiteral("name");
+    QTest::newRow("description, several lines") << QStringLiteral("description");
+    QTest::newRow("price, one line with an icon") << QStringLiteral("price");
 }
 
 // A right click on a field opens Qt's menu for its text: a popup of its own, drawn in the
