@@ -180,9 +180,10 @@ ImageLoader& ImageLoader::instance()
 ImageLoader::ImageLoader()
     : m_network(new ImageNetworkAccess)
 {
-    // One core is left to the UI thread: decoding, however much is queued, never takes every
-    // core from the frames being drawn.
-    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    // A core is left to the UI thread where there are more than two: decoding, however much is
+    // queued, never takes every core from the frames being drawn. On two cores both decode (one
+    // alone made the photographs half as slow again, with no shorter stall of the UI).
+    m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
     // One step below normal, never idle: on Linux an idle thread (SCHED_IDLE) runs only when
     // nothing else on the machine wants a core, so on a busy computer photographs would wait
     // for as long as the other work lasts.
