@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -543,12 +544,16 @@ void TestImages::loaderAnswersWithThePictureAndItsState()
     QTRY_VERIFY(loader.isIdle());
     QCOMPARE(m_server->requestCount(QStringLiteral("/photos.test/gone.jpg")), 2);
 
-    // Anything but https fails at once, without a request.
+    // Anything but https fails at once, without a request, and the failure is told once.
     const int requests = m_server->totalRequests();
-    QCOMPARE(loader.photo(QUrl(QStringLiteral("http://photos.test/fine.jpg")), target).state,
-             PhotoState::Failed);
+    QSignalSpy failed(&loader, &ImageLoader::imageFailed);
+    const QUrl plain(QStringLiteral("http://photos.test/fine.jpg"));
+    QCOMPARE(loader.photo(plain, target).state, PhotoState::Failed);
     QCOMPARE(m_server->totalRequests(), requests);
-    QCoreApplication::processEvents(); // the failure is also told, once
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.constFirst().constFirst().toUrl(), plain);
+    QTest::qWait(50); // nothing more arrives
+    QCOMPARE(failed.count(), 1);
 }
 
 QTEST_MAIN(TestImages)

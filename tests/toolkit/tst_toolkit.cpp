@@ -343,7 +343,10 @@ void TestToolkit::resizeDuringTransitionEndsIt()
     navigator.push(screen);
     QVERIFY(navigator.isAnimating());
     host.resize(500, 350);
-    QTRY_VERIFY(!navigator.isAnimating());
+    // Ended by the resize itself, as soon as it arrives: a transition left to run would still
+    // be under way then (it ends by itself only after its full length).
+    QTRY_COMPARE(navigator.size(), QSize(500, 350));
+    QVERIFY(!navigator.isAnimating());
     QCOMPARE(navigator.top(), screen);
     QTRY_COMPARE(screen->window()->size(), QSize(500, 350));
 }
@@ -377,13 +380,19 @@ void TestToolkit::gridHitTestingMatchesVisualRects()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.verticalScrollBar()->setValue(500);
-    for (int row : {45, 46, 50, 55}) {
+    // Every card on screen, scrolled: its centre and points just inside its corners hit it.
+    QList<int> onScreen;
+    for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
         const QRect rect = view.visualRect(index);
         if (!view.viewport()->rect().contains(rect.center()))
             continue;
-        QCOMPARE(view.indexAt(rect.center()), index);
+        onScreen << row;
+        for (const QPoint& point :
+             {rect.center(), rect.topLeft() + QPoint(1, 1), rect.bottomRight() - QPoint(1, 1)})
+            QCOMPARE(view.indexAt(point), index);
     }
+    QVERIFY2(onScreen.size() >= 3 && onScreen.first() > 0, "scrolled, several cards in view");
     // A point in the gap between two cards hits nothing.
     const QRect first = view.visualRect(view.indexAt(QPoint(10, 10)));
     QVERIFY(!view.indexAt(QPoint(first.right() + 4, first.center().y())).isValid());
