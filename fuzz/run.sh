@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the picture-decoding fuzzer with clang (libFuzzer, ASan, UBSan) and runs it for a
-# bounded time on a small seed corpus of valid pictures made here. Usage: fuzz/run.sh [SECONDS]
+# bounded time on a small seed corpus of valid pictures made here, plus every input that once
+# failed it (fuzz/regressions/, tried at the start of every run). Usage: fuzz/run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -20,5 +21,5 @@ done
 ls "$work/corpus" | sed 's/^/seed: /'
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-"$work/image_fuzzer" "$work/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -print_final_stats=1 2>&1 | tail -n 25
+"$work/image_fuzzer" "$work/corpus" fuzz/regressions -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$work/" -print_final_stats=1 2>&1 | tail -n 25

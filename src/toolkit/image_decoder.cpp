@@ -65,6 +65,12 @@ DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
                            : QStringLiteral("not an image: %1").arg(reader.errorString());
         return result;
     }
+    if (stored.isEmpty()) {
+        // A drawing of no size (an SVG without width, height or view box) "decodes" to nothing.
+        result.error =
+            QStringLiteral("image of no size (%1 x %2)").arg(stored.width()).arg(stored.height());
+        return result;
+    }
     if (stored.width() > limits.maxSide || stored.height() > limits.maxSide ||
         qint64(stored.width()) * stored.height() > limits.maxPixels) {
         result.error = QStringLiteral("image dimensions %1 x %2 exceed the limits")
@@ -89,7 +95,7 @@ DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
     }
 
     result.sourceSize = oriented;
-    if (!reader.read(&result.image)) {
+    if (!reader.read(&result.image) || result.image.isNull()) {
         result.image = QImage();
         result.error = QStringLiteral("cannot decode: %1").arg(reader.errorString());
     } else if (result.image.width() > expected.width() ||

@@ -227,6 +227,10 @@ void TestImages::badFiles_data()
     QTest::newRow("header claims 60000 x 60000")
         << "huge.png" << Fixtures::pngHeader(60000, 60000) << false;
     QTest::newRow("truncated jpeg header") << "cut.jpg" << jpeg.left(40) << false;
+    // A drawing without width, height or view box, found by the fuzzer: it read as a success
+    // with nothing in it and no reason given.
+    QTest::newRow("drawing of no size")
+        << "dibujo.svg" << QByteArray::fromBase64("PHN2Zy8+AABNMD4AMD5N") << false;
     QTest::newRow("spaces and accents") << "foto de la tienda ñandú.JPG" << jpeg << true;
     QTest::newRow("missing") << "" << QByteArray() << false;
     QTest::newRow("directory") << "/" << QByteArray() << false;
