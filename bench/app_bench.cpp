@@ -14,6 +14,7 @@
 #include "support/grid_fixture.h"
 #include "support/https_server.h"
 #include "support/local_network.h"
+#include "support/photo_faults.h"
 #include "support/probes.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/entry_model.h"
@@ -438,63 +439,40 @@ void benchListViewTrial()
 // a photograph waits for it: the longest UI stall, whether the failure look shows, and memory.
 void benchFaults(const TestCertificate& certificate)
 {
-    using Response = TestHttpsServer::Response;
-    enum class Peer { Ours, Refused, Expired, OtherHost };
-    struct Fault {
-        const char* key;
-        Response response;
-        Peer peer = Peer::Ours;
-    };
-    const auto body = [](QByteArray bytes, QByteArray type) {
-        Response r;
-        r.body = std::move(bytes);
-        r.contentType = std::move(type);
-        return r;
-    };
-    const Response good = body(Fixtures::encodedImage(QSize(320, 200), "JPG"), "image/jpeg");
-    Response silent;
-    silent.kind = Response::Kind::Silent;
-    Response trickle = good;
-    trickle.kind = Response::Kind::Trickle;
-    trickle.trickleMs = 1000;
-    Response announced;
-    announced.kind = Response::Kind::Stream;
-    announced.streamBytes = 200LL * 1024 * 1024;
-    Response unannounced = announced;
-    unannounced.announceLength = false;
-    Response reset = body(Fixtures::encodedImage(QSize(800, 600), "JPG"), "image/jpeg");
-    reset.kind = Response::Kind::Reset;
-    Response loop;
-    loop.kind = Response::Kind::Redirect;
-    loop.location = "/photos.test/redirect_loop.jpg"; // back to itself
-    const QList<Fault> faults = {
-        {"refused", good, Peer::Refused},
-        {"silent", silent},
-        {"trickle", trickle},
-        {"announced_200mb", announced},
-        {"unannounced_200mb", unannounced},
-        {"reset", reset},
-        {"redirect_loop", loop},
-        {"expired_certificate", good, Peer::Expired},
-        {"other_host_certificate", good, Peer::OtherHost},
-        {"json", body("{\"photo\": \"not here\"}", "application/json")},
-    };
-    for (const Fault& fault : faults) {
-        // An address of its own: a download given up in the case before does not answer here.
-        const QString path = QStringLiteral("/photos.test/%1.jpg").arg(QLatin1String(fault.key));
+    // The faults of the table, from the suites' catalogue.
+    const QStringList keys = {QStringLiteral("refused"),
+                              QStringLiteral("silent"),
+                              QStringLiteral("trickle"),
+                              QStringLiteral("announced_200mb"),
+                              QStringLiteral("unannounced_200mb"),
+                              QStringLiteral("reset"),
+                              QStringLiteral("redirect_loop"),
+                              QStringLiteral("expired_certificate"),
+                              QStringLiteral("other_host_certificate"),
+                              QStringLiteral("json")};
+    QList<PhotoFault> faults;
+    for (const PhotoFault& fault : photoFaults())
+        if (keys.contains(fault.key))
+            faults.append(fault);
+    expect(faults.size() == keys.size(), "every fault of the table in the catalogue");
+    for (const PhotoFault& fault : faults) {
+        // Each has an address of its own: a download given up before does not answer here.
         TestCertificate served = certificate;
-        if (fault.peer == Peer::Expired)
+        if (fault.peer == PhotoPeer::Expired)
             served = makeExpiredCertificate();
-        else if (fault.peer == Peer::OtherHost)
+        else if (fault.peer == PhotoPeer::OtherHost)
             served = makeCertificate(QStringLiteral("DNS:photos.other.invalid"));
         std::optional<ThreadedHttpsServer> server;
         quint16 port = 0;
-        if (fault.peer == Peer::Refused) {
+        if (fault.peer == PhotoPeer::Refused) {
             QTcpServer closed; // a port free a moment ago, with nobody listening now
             expect(closed.listen(QHostAddress::LocalHost), "a free port");
             port = closed.serverPort();
         } else {
-            server.emplace(served, [&](TestHttpsServer& s) { s.setRoute(path, fault.response); });
+            server.emplace(served, [&](TestHttpsServer& s) {
+                s.setRoute(fault.path(), fault.response);
+                addPhotoFaultRoutes(s);
+            });
             expect(server->isListening(), "fault server listening");
             port = server->port();
         }
@@ -503,9 +481,7 @@ void benchFaults(const TestCertificate& certificate)
             new LocalNetworkAccess(port, {served.certificate}));
 
         const qint64 before = residentKb();
-        NetworkImageView view{
-            QUrl(QStringLiteral("https://photos.test/%1.jpg").arg(QLatin1String(fault.key))),
-            CatalogScreen::kStorePhotoAspect};
+        NetworkImageView view{fault.url(), CatalogScreen::kStorePhotoAspect};
         view.setDisplayHeight(300);
         view.show();
         expect(QTest::qWaitForWindowExposed(&view), "view shown");
@@ -513,8 +489,9 @@ void benchFaults(const TestCertificate& certificate)
         // Three seconds at most: the silent and trickling servers are still at it by then.
         spinUntil([&] { return view.state() != PhotoState::Loading; }, 3000);
         std::printf("fault_%s_stall_ms %lld\nfault_%s_failure_shown %d\nfault_%s_memory_kb %lld\n",
-                    fault.key, probe.longestMs(), fault.key,
-                    int(view.state() == PhotoState::Failed), fault.key, residentKb() - before);
+                    qPrintable(fault.key), probe.longestMs(), qPrintable(fault.key),
+                    int(view.state() == PhotoState::Failed), qPrintable(fault.key),
+                    residentKb() - before);
     }
 }
 

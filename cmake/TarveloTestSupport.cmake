@@ -9,6 +9,7 @@ add_library(tarvelo_test_support STATIC
     ${dir}/local_network.h ${dir}/local_network.cpp
     ${dir}/fake_services.h ${dir}/fake_services.cpp
     ${dir}/fixtures.h ${dir}/fixtures.cpp
+    ${dir}/photo_faults.h ${dir}/photo_faults.cpp
     ${dir}/grid_fixture.h
     ${dir}/hosted.h
     ${dir}/warning_test.h ${dir}/warning_test.cpp

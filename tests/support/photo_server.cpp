@@ -3,12 +3,15 @@
 // requested path on its own line, so a script can tell that a download has begun.
 //
 //   tarvelo_photo_server --port 443 --cert cert.pem --key key.pem --mode trickle|silent
-//   tarvelo_photo_server ... --mode pictures --pictures DIR
+//   tarvelo_photo_server ... --mode pictures|faults --pictures DIR
 //
 // pictures serves the files of DIR: landscape-*.jpg for the store photographs, square-*.png
 // for the products' (whose addresses end in .png), one file per address in the order asked.
+// faults answers every other new address with the next way a photo host can fail (the suites'
+// catalogue, in turn) and the rest with pictures, every third of them slowly.
 
 #include "support/https_server.h"
+#include "support/photo_faults.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,7 +58,14 @@ int main(int argc, char* argv[])
     // pictures: each address gets the next picture of its kind, and keeps it.
     QHash<QString, TestHttpsServer::Response> served;
     QStringList landscapes, squares;
-    if (parser.value(mode) == QLatin1String("pictures")) {
+    const bool withFaults = parser.value(mode) == QLatin1String("faults");
+    QList<PhotoFault> faults;
+    if (withFaults) {
+        for (const PhotoFault& fault : photoFaults())
+            if (fault.peer == PhotoPeer::Trusted && !fault.shown)
+                faults.append(fault);
+    }
+    if (withFaults || parser.value(mode) == QLatin1String("pictures")) {
         const QDir dir(parser.value(pictures));
         for (const QString& name : dir.entryList({QStringLiteral("landscape-*.jpg")}, QDir::Files))
             landscapes << dir.filePath(name);
@@ -78,21 +88,37 @@ int main(int argc, char* argv[])
     }
 
     TestHttpsServer server(certificate);
+    addPhotoFaultRoutes(server);
+    int addresses = 0; // new addresses asked for so far
     server.setFallback([&](const QString& path) {
-        std::printf("%s\n", qPrintable(path));
-        std::fflush(stdout);
-        if (landscapes.isEmpty())
+        if (landscapes.isEmpty()) {
+            std::printf("%s\n", qPrintable(path));
+            std::fflush(stdout);
             return response;
+        }
         auto it = served.find(path);
         if (it == served.end()) {
-            const bool square = QUrl(path).path().endsWith(QLatin1String(".png"));
-            QStringList& files = square ? squares : landscapes;
-            TestHttpsServer::Response picture;
-            picture.contentType = square ? "image/png" : "image/jpeg";
-            picture.body = read(files.first());
-            files.append(files.takeFirst());
-            it = served.insert(path, picture);
+            const int n = addresses++;
+            if (withFaults && n % 2 == 0) {
+                const PhotoFault& fault = faults.at((n / 2) % faults.size());
+                std::printf("%s fault: %s\n", qPrintable(path), qPrintable(fault.key));
+                it = served.insert(path, fault.response);
+            } else {
+                const bool square = QUrl(path).path().endsWith(QLatin1String(".png"));
+                QStringList& files = square ? squares : landscapes;
+                TestHttpsServer::Response picture;
+                picture.contentType = square ? "image/png" : "image/jpeg";
+                picture.body = read(files.first());
+                if (withFaults && n % 3 == 1)
+                    picture.delayMs = 2500;
+                files.append(files.takeFirst());
+                it = served.insert(path, picture);
+                std::printf("%s\n", qPrintable(path));
+            }
+        } else {
+            std::printf("%s\n", qPrintable(path));
         }
+        std::fflush(stdout);
         return *it;
     });
     if (!server.listen(parser.value(port).toUShort())) {

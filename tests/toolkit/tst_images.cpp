@@ -3,6 +3,7 @@
 #include "support/grid_fixture.h"
 #include "support/https_server.h"
 #include "support/local_network.h"
+#include "support/photo_faults.h"
 #include "support/probes.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/entry_model.h"
@@ -29,13 +30,6 @@ constexpr double kLandscape = 1260.0 / 750.0;
 
 using Response = TestHttpsServer::Response;
 
-Response body(const QByteArray& bytes, const QByteArray& type = "image/jpeg")
-{
-    Response r;
-    r.body = bytes;
-    r.contentType = type;
-    return r;
-}
 // The threads of this process that run at idle priority, the one that gets a core only when
 // nothing else on the machine wants it (Linux: SCHED_IDLE; Windows: THREAD_PRIORITY_IDLE),
 // and how many threads were looked at.
@@ -264,142 +258,55 @@ void TestImages::badFiles()
     QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
 }
 
-// Which server answers: ours, or one whose connection or certificate is wrong.
-enum class Peer { Trusted, Refused, Untrusted, Expired, OtherHost };
-Q_DECLARE_METATYPE(Peer)
+Q_DECLARE_METATYPE(PhotoFault)
 
 void TestImages::serverBehaviours_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<Response>("response");
-    QTest::addColumn<bool>("shown");
-    QTest::addColumn<Peer>("peer");
-
-    QTest::newRow("jpeg") << "/ok.jpg" << body(Fixtures::encodedImage(QSize(1260, 750), "JPG"))
-                          << true << Peer::Trusted;
-    QTest::newRow("png") << "/ok.png"
-                         << body(Fixtures::encodedImage(QSize(640, 640), "PNG"), "image/png")
-                         << true << Peer::Trusted;
-    QTest::newRow("webp") << "/ok.webp"
-                          << body(Fixtures::encodedImage(QSize(800, 600), "WEBP"), "image/webp")
-                          << true << Peer::Trusted;
-    Response missing;
-    missing.status = 404;
-    QTest::newRow("404") << "/missing.jpg" << missing << false << Peer::Trusted;
-    Response broken;
-    broken.status = 500;
-    QTest::newRow("500") << "/broken.jpg" << broken << false << Peer::Trusted;
-    Response hang;
-    hang.kind = Response::Kind::Hang;
-    QTest::newRow("body never ends") << "/hang.jpg" << hang << false << Peer::Trusted;
-    Response truncated = body(Fixtures::encodedImage(QSize(800, 600), "JPG"));
-    truncated.kind = Response::Kind::Truncated;
-    QTest::newRow("truncated body") << "/truncated.jpg" << truncated << false << Peer::Trusted;
-    QTest::newRow("garbage") << "/garbage.jpg" << body(QByteArray(8000, '\x07')) << false
-                             << Peer::Trusted;
-    QTest::newRow("60000 x 60000")
-        << "/huge.png" << body(Fixtures::pngHeader(60000, 60000), "image/png") << false
-        << Peer::Trusted;
-    QTest::newRow("too large a body")
-        << "/large.jpg" << body(QByteArray(3 * 1024 * 1024, '\xff')) << false << Peer::Trusted;
-    Response toHttp;
-    toHttp.kind = Response::Kind::Redirect;
-    toHttp.location = "http://127.0.0.1:1/ok.jpg";
-    QTest::newRow("redirect to http") << "/to-http.jpg" << toHttp << false << Peer::Trusted;
-    Response chain;
-    chain.kind = Response::Kind::Redirect;
-    chain.location = "/photos.test/chain1.jpg"; // chain1 → chain2 → ... (routes added below)
-    QTest::newRow("redirect chain too long") << "/chain0.jpg" << chain << false << Peer::Trusted;
-    Response shortChain;
-    shortChain.kind = Response::Kind::Redirect;
-    shortChain.location = "/photos.test/ok.jpg";
-    QTest::newRow("one redirect") << "/hop.jpg" << shortChain << true << Peer::Trusted;
-
-    const Response good = body(Fixtures::encodedImage(QSize(320, 200), "JPG"));
-    QTest::newRow("connection refused") << "/refused.jpg" << good << false << Peer::Refused;
-    QTest::newRow("untrusted certificate") << "/untrusted.jpg" << good << false << Peer::Untrusted;
-    QTest::newRow("expired certificate") << "/expired.jpg" << good << false << Peer::Expired;
-    QTest::newRow("certificate for another host")
-        << "/other.jpg" << good << false << Peer::OtherHost;
-    Response silent;
-    silent.kind = Response::Kind::Silent;
-    QTest::newRow("accepts, never answers") << "/silent.jpg" << silent << false << Peer::Trusted;
-    Response trickle = body(Fixtures::encodedImage(QSize(320, 200), "JPG"));
-    trickle.kind = Response::Kind::Trickle;
-    trickle.trickleMs = 1000;
-    QTest::newRow("one byte a second") << "/trickle.jpg" << trickle << false << Peer::Trusted;
-    Response announced;
-    announced.kind = Response::Kind::Stream;
-    announced.streamBytes = 200LL * 1024 * 1024;
-    QTest::newRow("200 MB announced") << "/big.jpg" << announced << false << Peer::Trusted;
-    Response unannounced = announced;
-    unannounced.announceLength = false;
-    QTest::newRow("200 MB unannounced")
-        << "/big-stream.jpg" << unannounced << false << Peer::Trusted;
-    Response reset = body(Fixtures::encodedImage(QSize(800, 600), "JPG"));
-    reset.kind = Response::Kind::Reset;
-    QTest::newRow("reset mid-body") << "/reset.jpg" << reset << false << Peer::Trusted;
-    Response loop;
-    loop.kind = Response::Kind::Redirect;
-    loop.location = "/photos.test/loop-b.jpg"; // and loop-b back here
-    QTest::newRow("redirect loop") << "/loop-a.jpg" << loop << false << Peer::Trusted;
-    Response json = body("{\"photo\": \"not here\", \"ok\": true}", "application/json");
-    QTest::newRow("json, not an image") << "/photo.json" << json << false << Peer::Trusted;
+    QTest::addColumn<PhotoFault>("fault");
+    for (const PhotoFault& fault : photoFaults())
+        QTest::newRow(qPrintable(fault.name)) << fault;
 }
 
 void TestImages::serverBehaviours()
 {
     TARVELO_NEEDS_TLS_SERVER();
-    QFETCH(QString, path);
-    QFETCH(Response, response);
-    QFETCH(bool, shown);
-    QFETCH(Peer, peer);
+    QFETCH(PhotoFault, fault);
+    const PhotoPeer peer = fault.peer;
+    const bool shown = fault.shown;
 
     // The peer that answers, and the certificates the app trusts for it.
     std::unique_ptr<TestHttpsServer> other;
     TestHttpsServer* server = m_server.get();
     QList<QSslCertificate> trusted = {m_certificate.certificate};
     quint16 port = m_server->port();
-    if (peer == Peer::Refused) {
+    if (peer == PhotoPeer::Refused) {
         QTcpServer closed; // a port that was free a moment ago, with nobody listening now
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         port = closed.serverPort();
-    } else if (peer != Peer::Trusted) {
+    } else if (peer != PhotoPeer::Trusted) {
         const TestCertificate certificate =
-            peer == Peer::Expired     ? makeExpiredCertificate()
-            : peer == Peer::OtherHost ? makeCertificate(QStringLiteral("DNS:photos.other.invalid"))
-                                      : makeCertificate();
+            peer == PhotoPeer::Expired ? makeExpiredCertificate()
+            : peer == PhotoPeer::OtherHost
+                ? makeCertificate(QStringLiteral("DNS:photos.other.invalid"))
+                : makeCertificate();
         QVERIFY(!certificate.isNull());
         other = std::make_unique<TestHttpsServer>(certificate);
         QVERIFY(other->listen());
         server = other.get();
         port = other->port();
-        if (peer != Peer::Untrusted)
+        if (peer != PhotoPeer::Untrusted)
             trusted = {certificate.certificate}; // trusted, and wrong all the same
     }
     ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(port, trusted));
 
-    const QString route = QStringLiteral("/photos.test") + path;
-    server->setRoute(route, response);
-    server->setRoute(QStringLiteral("/photos.test/ok.jpg"),
-                     body(Fixtures::encodedImage(QSize(640, 400), "JPG")));
-    for (int i = 1; i <= 5; ++i) {
-        Response hop;
-        hop.kind = Response::Kind::Redirect;
-        hop.location = QStringLiteral("/photos.test/chain%1.jpg").arg(i + 1).toLatin1();
-        server->setRoute(QStringLiteral("/photos.test/chain%1.jpg").arg(i), hop);
-    }
-    Response back;
-    back.kind = Response::Kind::Redirect;
-    back.location = "/photos.test/loop-a.jpg";
-    server->setRoute(QStringLiteral("/photos.test/loop-b.jpg"), back);
+    server->setRoute(fault.path(), fault.response);
+    addPhotoFaultRoutes(*server);
 
-    const QUrl url(QStringLiteral("https://photos.test") + path);
     LoopWatch watch;
     for (int visit = 1; visit <= 2; ++visit) {
         // Each visit is a new screen: a failure is tried again, a success comes from the cache.
-        const int requestsBefore = server->requestCount(route);
-        NetworkImageView view(url, kLandscape);
+        const int requestsBefore = server->requestCount(fault.path());
+        NetworkImageView view(fault.url(), kLandscape);
         view.setDisplayHeight(120);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -410,8 +317,8 @@ void TestImages::serverBehaviours()
         const QImage seen = view.grab().toImage();
         const QColor centre = seen.pixelColor(seen.width() / 4, seen.height() / 2);
         QCOMPARE(centre.blue() > centre.red() + 20, shown);
-        if (peer == Peer::Trusted && visit == 2) {
-            const int requests = server->requestCount(route) - requestsBefore;
+        if (peer == PhotoPeer::Trusted && visit == 2) {
+            const int requests = server->requestCount(fault.path()) - requestsBefore;
             QVERIFY(shown ? requests == 0 : requests >= 1);
         }
     }
