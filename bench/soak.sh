@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# A long run of seeded random input into the real app (tests/soak/), with its figures: actions
+# per minute, memory at the start, after the warm-up and at the end, growth per 10 minutes
+# after the warm-up, the longest time the window did not answer the window manager's ping.
+#   soak.sh [linux|windows] [MINUTES] [SOAK OPTION...]
+#   (linux: the release build; windows: build/windows/tarvelo.exe under Wine.) Needs root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+platform="${1:-linux}"
+minutes="${2:-30}"
+shift $(($# > 2 ? 2 : $#))
+bash scripts/setup.sh bench >/dev/null
+case "$platform" in
+linux) app=(build/bench/tarvelo) ;;
+windows) app=(wine build/windows/tarvelo.exe) ;;
+*) echo "unknown platform: $platform" >&2; exit 2 ;;
+esac
+out="build/bench-soak-$platform"
+bash tests/soak/run.sh "$out" build/bench/tests/tarvelo_photo_server --minutes "$minutes" "$@" \
+    -- "${app[@]}" | tee "$out.log"

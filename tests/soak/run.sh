@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Random input into the real Tarvelo window (soak.py) on a private X display, inside a private
+# network namespace in which the photo hosts' names lead to a local stand-in that answers
+# every other photograph with one of the ways a photo host fails (slow, silent, cut short,
+# oversized, redirected in circles, ...) and the rest with real photographs, some slowly.
+# Needs root (the namespace); without it, says so and skips (exit 77).
+#
+#   run.sh OUTDIR PHOTO_SERVER [SOAK OPTION...] -- APP [ARG...]
+# e.g. run.sh out build/debug/tests/tarvelo_photo_server --minutes 2 -- build/debug/tarvelo
+#      run.sh out ... --seed 1234 -- build/debug/tarvelo        (the same run again)
+#      run.sh out ... --minutes 10 -- wine build/windows/tarvelo.exe
+# Under Wine the app runs in a fresh prefix in OUTDIR, with Qt's messages sent to stderr (a
+# Windows program's go to the debugger otherwise), and the file dialog is Windows' own.
+set -euo pipefail
+out="$1"
+server="$2"
+shift 2
+here="$(cd "$(dirname "$0")" && pwd)"
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIP: the soak needs root (a private network namespace for the stand-in photo hosts)"
+    exit 77
+fi
+
+source "$here/../e2e/photo_hosts.sh"
+if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
+    stand_in_photos "${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
+fi
+photo_hosts_enter "$out" "$out" "$server" "$@"
+pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
+source "$here/../e2e/x11.sh"
+app_pid="" photo_server_pid=""
+trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; x11_cleanup' EXIT
+x11_start "$out/xvfb.log"
+photo_server_start "$server" --mode faults --pictures "$pictures"
+
+# What the file dialog may be answered with: good pictures, damaged ones, and one not there.
+choose="$out/choose"
+mkdir -p "$choose" "$out/home"
+cp "$pictures/landscape-1.jpg" "$choose/buena.jpg"
+cp "$pictures/square-1.png" "$choose/buena.png"
+head -c 3000 "$pictures/landscape-2.jpg" >"$choose/rota.jpg"
+: >"$choose/vacia.png"
+echo "no es una foto" >"$choose/texto.jpg"
+"$convert" -size 7000x5000 xc:'#3a7bd5' "$choose/enorme.png"
+
+export QT_FATAL_WARNINGS=1
+options=()
+if printf '%s\n' "$@" | grep -qx wine; then
+    # Wine's crypt32 trusts the roots in /etc/ssl/certs, the stand-in's among them here. Wine
+    # hands no QT_ variable to Windows programs: they go into the prefix's user environment.
+    export WINEDEBUG=-all WINEPREFIX="$out/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    wineboot -i >/dev/null 2>&1
+    for setting in QT_FATAL_WARNINGS=1 QT_FORCE_STDERR_LOGGING=1; do
+        wine reg add 'HKCU\Environment' /v "${setting%%=*}" /d "${setting#*=}" /f >/dev/null 2>&1
+    done
+    wineserver -w
+    options=(--windows-paths --any-pid)
+    trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; wineserver -k 2>/dev/null; x11_cleanup' EXIT
+fi
+status=0
+/usr/bin/python3 "$here/soak.py" --pictures "$choose" --home "$out/home" --out "$out" "${options[@]}" \
+    "$@" || status=$?
+echo "the stand-in photo hosts answered $(grep -vc listening "$out/requests.log" || true)" \
+    "request(s), $(grep -c 'fault:' "$out/requests.log" || true) of them with a fault"
+exit $status
