@@ -401,6 +401,9 @@ class Soak:
             raise Failure("no answer to the window manager's ping within %.1f s"
                           % self.args.ping_limit)
         self.longest_ping = max(self.longest_ping, took)
+        if took > self.args.ping_limit / 2:
+            print("slow answer: %.0f ms, after %s" % (took * 1000, self.recent[-1] if self.recent
+                                                        else "the start"), flush=True)
         kb = self.resident_kb()
         self.rss.append((time.monotonic() - self.started, kb))
         if kb > self.args.rss_limit_mb * 1024:
@@ -507,6 +510,11 @@ def main():
         for line in soak.recent:
             print("  " + line)
         print("replay: soak.py --seed %d ..." % args.seed)
+        if getattr(soak, "window", None):
+            shot = os.path.join(args.out, "failure.png")
+            if subprocess.run(["import", "-window", str(soak.window.id), shot],
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                print("the window at the failure: %s" % shot)
         app = getattr(soak, "app", None)
         if app and app.poll() is None:
             app.kill()
