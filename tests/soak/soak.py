@@ -16,6 +16,7 @@ import argparse
 import collections
 import os
 import random
+import shutil
 import subprocess
 import sys
 import time
@@ -68,7 +69,7 @@ class Soak:
         env = dict(os.environ, HOME=self.args.home)
         self.app = subprocess.Popen(self.args.app, stdout=subprocess.DEVNULL, stderr=self.stderr,
                                     env=env)
-        self.window = self.wait_for(self.main_window, 120, "the window")
+        self.window = self.wait_for(self.main_window, 120, "window")
         self.pid = self.window_pid(self.window) or self.app.pid
         self.started = time.monotonic()
 
@@ -100,8 +101,8 @@ class Soak:
         return self.window_pid(w) in (pid, None) or self.args.any_pid
 
     def others(self):
-        """The app's other windows that wait for an answer: dialogs (managed windows) and
-        popup menus (unmanaged, taller than a tool tip). Tool tips are left alone."""
+        """The app's other windows that wait for an answer, bottom to top: dialogs (managed
+        windows) and popup menus (unmanaged, taller than a tool tip). Tool tips are left alone."""
         result = []
         for w in self.top_windows():
             if w.id == self.window.id or self.window_pid(w) != self.pid:
@@ -121,6 +122,9 @@ class Soak:
             found = condition()
             if found:
                 return found
+            if self.app.poll() is not None:
+                raise Failure("the app ended with status %d before its %s showed"
+                              % (self.app.returncode, what))
             time.sleep(0.1)
         raise Failure("no %s within %.0f s" % (what, timeout))
 
@@ -203,7 +207,7 @@ class Soak:
     def act(self):
         dialogs = self.others()
         if dialogs:
-            return self.answer(dialogs[0])
+            return self.answer(dialogs[-1])  # the topmost: a message over the file dialog
         r = self.random
         choice = r.choices(
             ["click", "known", "double", "wheel", "drag", "key", "back key", "back button",
@@ -295,6 +299,8 @@ class Soak:
             popup = window.get_attributes().override_redirect
         except error.XError:
             return
+        if not popup:
+            self.focus(window)
         if not popup and r.random() < 0.75:
             name = r.choice(["buena.jpg", "buena.png", "rota.jpg", "vacia.png", "texto.jpg",
                              "no-esta.jpg", "enorme.png"])
@@ -311,6 +317,22 @@ class Soak:
             self.note("Escape on the %s" % ("popup" if popup else "dialog"))
             self.key("Escape")
         time.sleep(0.2)
+        others = self.others()
+        if not popup:
+            self.focus(others[-1] if others else self.window)
+
+    def focus(self, window):
+        """Gives window the keyboard, as a window manager does for a new dialog and for the
+        main window once the dialog is gone. (Under Wine, Wine does it itself, and moving the X
+        focus breaks its input.)"""
+        if self.args.windows_paths:
+            return
+        try:
+            window.set_input_focus(X.RevertToParent, X.CurrentTime)
+            self.d.sync()
+        except error.XError:  # gone meanwhile
+            pass
+        time.sleep(0.05)
 
     def dialog_path(self, path):
         # Windows' file dialog (under Wine) takes the Unix file system as drive Z:.
@@ -422,10 +444,14 @@ class Soak:
         # A dialog open at the end is cancelled first: a window manager cannot close a window
         # that a modal dialog blocks either.
         for _ in range(5):
-            if not self.others():
+            others = self.others()
+            if not others:
                 break
+            self.focus(others[-1])
             self.key("Escape")
             time.sleep(0.3)
+        if self.others():
+            raise Failure("a dialog or menu of the app does not close with Escape")
         if self.window.get_attributes().map_state != X.IsViewable:
             self.window.map()
         close(self.d, self.window)
@@ -516,6 +542,14 @@ def main():
                               stderr=subprocess.DEVNULL).returncode == 0:
                 print("the window at the failure: %s" % shot)
         app = getattr(soak, "app", None)
+        if app and app.poll() is None and shutil.which("gdb"):
+            # Alive and not answering, or not showing: where each of its threads is.
+            stacks = os.path.join(args.out, "stacks.txt")
+            with open(stacks, "w") as f:
+                subprocess.run(["gdb", "-p", str(getattr(soak, "pid", app.pid)), "-batch",
+                                "-ex", "thread apply all bt 30"], stdout=f,
+                               stderr=subprocess.STDOUT, timeout=120)
+            print("the app's threads at the failure: %s" % stacks)
         if app and app.poll() is None:
             app.kill()
             app.wait()
