@@ -47,19 +47,27 @@ export QT_FATAL_WARNINGS=1
 options=()
 if printf '%s\n' "$@" | grep -qx wine; then
     # Wine's crypt32 trusts the roots in /etc/ssl/certs, the stand-in's among them here. Wine
-    # hands no QT_ variable to Windows programs: they go into the prefix's user environment.
+    # hands no QT_ variable to Windows programs: Qt's messages are sent to stderr through the
+    # prefix's user environment. Two lines are Wine's, not the app's: Wine 8 has neither
+    # per-monitor DPI awareness v2 nor non-client DPI scaling, which Windows 10 has had since
+    # 1703 and 1607, and Qt warns when a window is made that it could not use them; so warnings
+    # are not fatal there, and those two lines are let through. So is the line Wine's Schannel
+    # (over GnuTLS) prints itself when a photo host breaks off a TLS connection. An idle exe
+    # takes 2.2 s here to end under Wine after the close (Wine's own teardown; 0.07 s on
+    # Linux), so the exit may take 5 s there.
     export WINEDEBUG=-all WINEPREFIX="$out/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     wineboot -i >/dev/null 2>&1
-    for setting in QT_FATAL_WARNINGS=1 QT_FORCE_STDERR_LOGGING=1; do
-        wine reg add 'HKCU\Environment' /v "${setting%%=*}" /d "${setting#*=}" /f >/dev/null 2>&1
-    done
+    wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
     wineserver -w
-    options=(--windows-paths --any-pid)
+    options=(--windows-paths --any-pid --close-limit 5
+             --allow-stderr '^qt\.qpa\.windows: SetProcessDpiAwarenessContext\(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2\) failed'
+             --allow-stderr '^EnableNonClientDpiScaling\(\) failed for HWND .*\(Call not implemented\.\)$'
+             --allow-stderr '^GnuTLS error: ')
     trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; wineserver -k 2>/dev/null; x11_cleanup' EXIT
 fi
 status=0
 /usr/bin/python3 "$here/soak.py" --pictures "$choose" --home "$out/home" --out "$out" "${options[@]}" \
     "$@" || status=$?
 echo "the stand-in photo hosts answered $(grep -vc listening "$out/requests.log" || true)" \
-    "request(s), $(grep -c 'fault:' "$out/requests.log" || true) of them with a fault"
+    "request(s); $(grep -c 'fault:' "$out/requests.log" || true) of the addresses asked for answer with a fault"
 exit $status

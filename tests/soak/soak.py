@@ -16,6 +16,7 @@ import argparse
 import collections
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -437,8 +438,10 @@ class Soak:
         with open(self.stderr_path, "rb") as f:
             f.seek(self.stderr_seen)
             new = f.read()
-        if new.strip():
-            raise Failure("the app wrote to stderr:\n" + new.decode("utf-8", "replace"))
+        lines = [line for line in new.decode("utf-8", "replace").splitlines() if line.strip()
+                 and not any(re.search(allowed, line) for allowed in self.args.allow_stderr)]
+        if lines:
+            raise Failure("the app wrote to stderr:\n" + "\n".join(lines))
 
     def finish(self):
         # A dialog open at the end is cancelled first: a window manager cannot close a window
@@ -486,6 +489,9 @@ class Soak:
                 self.act()
             self.check()
         self.finish()
+        with open(os.path.join(self.args.out, "memory.tsv"), "w") as f:
+            f.write("seconds\tresident_kib\n")
+            f.writelines("%.1f\t%d\n" % sample for sample in self.rss)
         minutes = (time.monotonic() - self.started) / 60
         # Caches fill up to their bounds first (photographs decoded at each size the window
         # takes): growth is measured after the first third of the run, ten minutes at most.
@@ -518,6 +524,8 @@ def main():
     parser.add_argument("--any-pid", action="store_true",
                         help="the window's _NET_WM_PID may differ from the started process "
                              "(under Wine)")
+    parser.add_argument("--allow-stderr", action="append", default=[], metavar="REGEX",
+                        help="a line of the app's stderr that is not a fault (repeatable)")
     parser.add_argument("--windows-paths", action="store_true",
                         help="answer the file dialog with Z:\\ paths (under Wine)")
     parser.add_argument("app", nargs=argparse.REMAINDER)
@@ -542,13 +550,17 @@ def main():
                               stderr=subprocess.DEVNULL).returncode == 0:
                 print("the window at the failure: %s" % shot)
         app = getattr(soak, "app", None)
-        if app and app.poll() is None and shutil.which("gdb"):
-            # Alive and not answering, or not showing: where each of its threads is.
+        if app and app.poll() is None and shutil.which("gdb") and not args.windows_paths:
+            # Alive and not answering, or not showing: where each of its threads is. (Not
+            # under Wine, where gdb sees Wine's threads, not the program's.)
             stacks = os.path.join(args.out, "stacks.txt")
             with open(stacks, "w") as f:
-                subprocess.run(["gdb", "-p", str(getattr(soak, "pid", app.pid)), "-batch",
-                                "-ex", "thread apply all bt 30"], stdout=f,
-                               stderr=subprocess.STDOUT, timeout=120)
+                try:
+                    subprocess.run(["gdb", "-p", str(getattr(soak, "pid", app.pid)), "-batch",
+                                    "-ex", "thread apply all bt 30"], stdout=f,
+                                   stderr=subprocess.STDOUT, timeout=120)
+                except subprocess.TimeoutExpired:
+                    f.write("gdb did not finish within 120 s\n")
             print("the app's threads at the failure: %s" % stacks)
         if app and app.poll() is None:
             app.kill()
