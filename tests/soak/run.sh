@@ -12,7 +12,7 @@
 # Under Wine the app runs in a fresh prefix in OUTDIR, with Qt's messages sent to stderr (a
 # Windows program's go to the debugger otherwise), and the file dialog is Windows' own.
 set -euo pipefail
-out="$1"
+out="$(realpath -m "$1")" # absolute: Wine takes no relative prefix
 server="$2"
 shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
