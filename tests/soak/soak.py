@@ -106,7 +106,11 @@ class Soak:
         windows) and popup menus (unmanaged, taller than a tool tip). Tool tips are left alone."""
         result = []
         for w in self.top_windows():
-            if w.id == self.window.id or self.window_pid(w) != self.pid:
+            if w.id == self.window.id:
+                continue
+            pid = self.window_pid(w)
+            # Under Wine a window may be shown before its process id is set on it.
+            if pid != self.pid and not (pid is None and self.args.any_pid):
                 continue
             try:
                 popup = w.get_attributes().override_redirect
@@ -446,13 +450,16 @@ class Soak:
     def finish(self):
         # A dialog open at the end is cancelled first: a window manager cannot close a window
         # that a modal dialog blocks either.
-        for _ in range(5):
+        for _ in range(10):
             others = self.others()
             if not others:
-                break
+                time.sleep(0.5)  # one more look: Wine may show the next dialog a moment later
+                if not self.others():
+                    break
+                continue
             self.focus(others[-1])
             self.key("Escape")
-            time.sleep(0.3)
+            time.sleep(0.5)
         if self.others():
             raise Failure("a dialog or menu of the app does not close with Escape")
         if self.window.get_attributes().map_state != X.IsViewable:
