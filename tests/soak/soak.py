@@ -328,9 +328,21 @@ class Soak:
 
     def focus(self, window):
         """Gives window the keyboard, as a window manager does for a new dialog and for the
-        main window once the dialog is gone. (Under Wine, Wine does it itself, and moving the X
-        focus breaks its input.)"""
+        main window once the dialog is gone. (Under Wine moving the X focus breaks Wine's
+        input: the dialog is clicked instead, as a user would.)"""
         if self.args.windows_paths:
+            # Wine gives the keyboard to a window it activates: a click on the dialog's
+            # top-left corner, an empty spot of Windows' dialogs, does that.
+            if window.id != self.window.id:
+                try:
+                    origin = window.translate_coords(self.root, 0, 0)
+                    xtest.fake_input(self.d, X.MotionNotify, x=4 - origin.x, y=4 - origin.y)
+                    xtest.fake_input(self.d, X.ButtonPress, 1)
+                    xtest.fake_input(self.d, X.ButtonRelease, 1)
+                    self.d.sync()
+                except error.XError:  # gone meanwhile
+                    pass
+                time.sleep(0.1)
             return
         try:
             window.set_input_focus(X.RevertToParent, X.CurrentTime)
