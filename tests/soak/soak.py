@@ -76,8 +76,11 @@ class Soak:
 
     def main_window(self):
         for w in self.top_windows():
-            if w.get_wm_name() == "Tarvelo" and self.app_owns(w):
-                return w
+            try:
+                if w.get_wm_name() == "Tarvelo" and self.app_owns(w):
+                    return w
+            except error.XError:  # gone meanwhile
+                pass
         return None
 
     def top_windows(self):
