@@ -12,6 +12,7 @@ add_library(tarvelo_test_support STATIC
     ${dir}/photo_faults.h ${dir}/photo_faults.cpp
     ${dir}/grid_fixture.h
     ${dir}/hosted.h
+    ${dir}/child_test.h ${dir}/child_test.cpp
     ${dir}/warning_test.h ${dir}/warning_test.cpp
 )
 target_include_directories(tarvelo_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")

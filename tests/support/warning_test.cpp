@@ -1,7 +1,6 @@
 #include "support/warning_test.h"
 
-#include <QCoreApplication>
-#include <QProcess>
+#include "support/child_test.h"
 
 namespace {
 constexpr auto kChildVariable = "TARVELO_WARNING_TEST_CHILD";
@@ -9,29 +8,14 @@ constexpr auto kChildVariable = "TARVELO_WARNING_TEST_CHILD";
 
 bool WarningTest::inChild()
 {
-    return qEnvironmentVariableIsSet(kChildVariable);
+    return ChildTest::isChild(kChildVariable);
 }
 
 bool WarningTest::runInChild(QString* output)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_FATAL_WARNINGS"));
-    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    // The function, and of a data-driven one the current row alone.
-    QString function = QString::fromLatin1(QTest::currentTestFunction());
-    if (const char* tag = QTest::currentDataTag())
-        function += QLatin1Char(':') + QString::fromUtf8(tag);
-    child.start(QCoreApplication::applicationFilePath(), {function});
-    const bool finished = child.waitForFinished(120'000);
-    *output = QString::fromLocal8Bit(child.readAll());
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
+    const ChildTest::Outcome outcome = ChildTest::runCurrentTest(kChildVariable, false);
+    *output = outcome.output;
+    if (!outcome.finished)
         output->prepend(QStringLiteral("the child did not finish in time\n"));
-        return false;
-    }
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return outcome.passed;
 }

@@ -1,4 +1,5 @@
 // The layer over Qt: relative units, the page stack, the card grid, the outlined field.
+#include "support/child_test.h"
 #include "support/grid_fixture.h"
 #include "support/hosted.h"
 #include "toolkit/byte_cache.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -218,21 +218,17 @@ void TestToolkit::classification()
 
 void TestToolkit::readingUnwrittenMetricsFailsLoudly()
 {
-    if (qEnvironmentVariableIsSet("TARVELO_READ_UNWRITTEN_METRICS")) {
+    constexpr auto kChild = "TARVELO_READ_UNWRITTEN_METRICS";
+    if (ChildTest::isChild(kChild)) {
         ScreenMetrics::clear();
         widthPercent(10); // must not return
         return;
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVELO_READ_UNWRITTEN_METRICS"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("readingUnwrittenMetricsFailsLoudly")});
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
-    QVERIFY(child.readAll().contains("ScreenMetrics read before the root wrote them"));
+    const ChildTest::Outcome child = ChildTest::runCurrentTest(kChild, true);
+    QVERIFY2(child.finished, qPrintable(child.output));
+    QVERIFY2(!child.passed, qPrintable(child.output));
+    QVERIFY2(child.output.contains(QStringLiteral("ScreenMetrics read before the root wrote them")),
+             qPrintable(child.output));
 }
 
 void TestToolkit::pushAndPopOwnTheScreens()
