@@ -2,12 +2,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+
+#include "support/process_memory.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -50,15 +51,9 @@ private:
         if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
             return -1;
         return static_cast<long long>(counters.PeakWorkingSetSize / 1024);
+#else
+        return procStatusKb("VmHWM");
 #endif
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
-        }
-        return -1;
     }
     QWidget* m_window;
     bool m_done = false;

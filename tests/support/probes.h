@@ -1,9 +1,11 @@
 #pragma once
 
+#include "support/process_memory.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QObject>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -11,14 +13,7 @@
 // The process's resident memory now, in KiB (Linux; 0 elsewhere).
 inline qint64 residentKb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
-    }
-    return 0;
+    return std::max<qint64>(0, procStatusKb("VmRSS"));
 }
 
 // The longest stretch in which the event loop did not turn, probed with a timer.
@@ -56,3 +51,16 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// The edge where a screen's content stops fitting: the first window height, going up from 400
+// px in steps of 8, at which `bar` has nothing to scroll; 0 if there is none up to 2400.
+// layOut(height) gives the window that height and lets it lay out and paint.
+template <typename LayOut> int heightWhereContentFits(const QScrollBar& bar, LayOut layOut)
+{
+    for (int height = 400; height <= 2400; height += 8) {
+        layOut(height);
+        if (bar.maximum() == 0)
+            return height;
+    }
+    return 0;
+}
