@@ -546,12 +546,7 @@ IdleCost idleAcrossTheEdge(Stack& stack, QScrollBar* bar)
         laidOut.start();
         spinUntil([&] { return laidOut.elapsed() >= 60; });
     };
-    int edge = 0;
-    for (int height = 400; height <= 2400 && !edge; height += 8) {
-        layOut(height);
-        if (bar->maximum() == 0)
-            edge = height;
-    }
+    const int edge = heightWhereContentFits(*bar, layOut);
     expect(edge > 0, "the content fits at some height");
     expect(spinUntil([] { return ImageLoader::instance().isIdle(); }), "photographs loaded");
     QList<double> cpu;

@@ -14,6 +14,7 @@
 #include "support/fixtures.h"
 #include "support/https_server.h"
 #include "support/local_network.h"
+#include "support/photo_faults.h"
 #include "support/probes.h"
 #include "support/warning_test.h"
 #include "toolkit/card_grid.h"
@@ -108,17 +109,7 @@ void TestApp::initTestCase()
     // Where it cannot serve TLS (Wine), it does not listen: photographs fail at once there.
     if (tlsServerWorksHere())
         QVERIFY(m_server->listen());
-    // Every photograph the app asks for: a landscape or square picture of the right size.
-    const QByteArray landscape = Fixtures::encodedImage(QSize(1260, 750), "JPG");
-    const QByteArray square =
-        Fixtures::encodedImage(QSize(1280, 1280), "PNG", QColor(0xd5, 0x7b, 0x3a));
-    m_server->setFallback([landscape, square](const QString& path) {
-        TestHttpsServer::Response r;
-        const bool isSquare = path.endsWith(QLatin1String(".png"));
-        r.body = isSquare ? square : landscape;
-        r.contentType = isSquare ? "image/png" : "image/jpeg";
-        return r;
-    });
+    serveEveryPhotograph(*m_server);
 }
 
 void TestApp::cleanupTestCase()
@@ -473,12 +464,7 @@ void TestApp::layoutSettlesAtEverySize()
         window.app->resize(1000, height);
         turns(); // laid out, painted
     };
-    int edge = 0; // the first height, coming from below, at which nothing scrolls
-    for (int height = 400; height <= 2400 && !edge; height += 8) {
-        layOut(height);
-        if (bar->maximum() == 0)
-            edge = height;
-    }
+    const int edge = heightWhereContentFits(*bar, layOut);
     QVERIFY(edge);
     QStringList restless;
     for (int height = edge - 16; height <= edge + 8; ++height) {
@@ -1174,14 +1160,7 @@ void TestApp::resizingWhilePhotographsLoad()
     // Slow photographs, so the window changes size while they are on their way.
     TestHttpsServer slow(m_certificate);
     QVERIFY(slow.listen());
-    const QByteArray landscape = Fixtures::encodedImage(QSize(1260, 750), "JPG");
-    slow.setFallback([landscape](const QString&) {
-        TestHttpsServer::Response r;
-        r.body = landscape;
-        r.contentType = "image/jpeg";
-        r.delayMs = 400;
-        return r;
-    });
+    serveEveryPhotograph(slow, 400);
     ImageLoader::instance().setNetworkAccess(
         new LocalNetworkAccess(slow.port(), {m_certificate.certificate}));
     AppWindow window;

@@ -115,3 +115,14 @@ void addPhotoFaultRoutes(TestHttpsServer& server)
               redirect(QStringLiteral("chain%1.jpg").arg(hop + 1)));
     route(QStringLiteral("loop-b.jpg"), redirect(QStringLiteral("loop-a.jpg")));
 }
+
+void serveEveryPhotograph(TestHttpsServer& server, int delayMs)
+{
+    Response landscape = body(Fixtures::encodedImage(QSize(1260, 750), "JPG"));
+    Response square = body(
+        Fixtures::encodedImage(QSize(1280, 1280), "PNG", QColor(0xd5, 0x7b, 0x3a)), "image/png");
+    landscape.delayMs = square.delayMs = delayMs;
+    server.setFallback([landscape, square](const QString& path) {
+        return path.endsWith(QLatin1String(".png")) ? square : landscape;
+    });
+}

@@ -27,6 +27,10 @@ struct PhotoFault {
 };
 
 QList<PhotoFault> photoFaults();
+// A photo host that has every photograph asked for: at any address, a picture of the shape the
+// app shows there (a square PNG where the address ends in .png, as the products' do; a
+// landscape JPEG, as the stores', elsewhere), each answer delayMs late.
+void serveEveryPhotograph(TestHttpsServer& server, int delayMs = 0);
 // A plain answer: status 200, the bytes, their type.
 TestHttpsServer::Response body(const QByteArray& bytes, const QByteArray& type = "image/jpeg");
 // The addresses the redirecting faults lead to (a good picture, the hops of a chain, the other
