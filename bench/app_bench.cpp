@@ -22,6 +22,7 @@
 #include "toolkit/image_view.h"
 #include "toolkit/navigator.h"
 #include "toolkit/raised_button.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -629,6 +630,7 @@ void benchSteadyMemory(Stack& stack)
 int main(int argc, char* argv[])
 {
     BenchApplication app(argc, argv);
+    Toolkit::install(app);
     const TestCertificate certificate = makeCertificate();
     // The eleven sample photographs at their real sizes: landscape JPEGs, square PNGs.
     QHash<QString, QByteArray> photos;

@@ -12,15 +12,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Image format plugins (JPEG, WebP, TIFF, GIF) are found through the application object.
     static QCoreApplication app(*argc, *argv);
+    installDecoderSettings();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     // A card's photograph (cover) and the sell form's picture (contain).
-    const DecodeResult result = decodeImageData(
-        bytes, {{QSize(400, 300), DecodeTarget::Fit::Cover}, {QSize(1200, 240), DecodeTarget::Fit::Contain}});
+    const DecodeResult result =
+        decodeImageData(bytes, {{QSize(400, 300), DecodeTarget::Fit::Cover},
+                                {QSize(1200, 240), DecodeTarget::Fit::Contain}});
     // Either a picture no larger than asked and no larger than the source, or a reason.
     if (result.ok() == !result.error.isEmpty())
         std::abort();

@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "app/startup.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
 #ifdef Q_OS_WIN
     useInterfaceFont();
 #endif
+    Toolkit::install(app);
     const auto window = startTarvelo(Services::desktopFactories());
     return QApplication::exec();
 }

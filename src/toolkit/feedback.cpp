@@ -38,20 +38,15 @@ protected:
     }
 };
 
-void watchInput()
-{
-    static QObject* watcher = nullptr;
-    if (!watcher && qApp) {
-        watcher = new InputWatcher(qApp);
-        qApp->installEventFilter(watcher);
-        QObject::connect(watcher, &QObject::destroyed, [] { watcher = nullptr; });
-    }
-}
 } // namespace
+
+void Feedback::watchInput(QCoreApplication& app)
+{
+    app.installEventFilter(new InputWatcher(&app));
+}
 
 Feedback::Interaction Feedback::of(const QWidget* widget, bool down)
 {
-    watchInput();
     if (down)
         return Interaction::Pressed;
     return widget->underMouse() ? Interaction::Hovered : Interaction::None;
@@ -59,7 +54,6 @@ Feedback::Interaction Feedback::of(const QWidget* widget, bool down)
 
 bool Feedback::showsFocusRing(const QWidget* widget)
 {
-    watchInput();
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+class QCoreApplication;
 class QPainter;
 class QPainterPath;
 class QRectF;
@@ -14,6 +15,10 @@ class QWidget;
 // control given the focus by the program (a screen pushed) shows no ring.
 namespace Feedback {
 enum class Interaction { None, Hovered, Pressed };
+
+// Watches key and mouse presses across the process to know when the keyboard is in use
+// (Toolkit::install calls it).
+void watchInput(QCoreApplication& app);
 
 // What widget shows now: pressed while down, hovered while under the mouse.
 Interaction of(const QWidget* widget, bool down);

@@ -23,20 +23,21 @@ void quietCodecs(QLoggingCategory* category)
         category->setEnabled(QtWarningMsg, false);
 }
 
-void installQuietCodecs()
-{
-    static const bool installed = [] {
-        previousFilter = QLoggingCategory::installFilter(quietCodecs);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 bool swapsSides(QImageIOHandler::Transformations transformation)
 {
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
 }
 } // namespace
+
+void installDecoderSettings()
+{
+    static const bool installed = [] {
+        QImageReader::setAllocationLimit(256); // MiB for one frame
+        previousFilter = QLoggingCategory::installFilter(quietCodecs);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 double scaleFor(QSize source, const DecodeTarget& target)
 {
@@ -52,11 +53,9 @@ double scaleFor(QSize source, const DecodeTarget& target)
 DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
                          const DecodeLimits& limits)
 {
-    installQuietCodecs();
     DecodeResult result;
     QImageReader reader(device);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(limits.allocationLimitMb);
 
     const QSize stored = reader.size(); // from the header; nothing decoded yet
     if (!stored.isValid()) {

@@ -19,7 +19,6 @@ struct DecodeTarget {
 struct DecodeLimits {
     int maxSide = 20000;            // pixels, either side, as the header announces
     qint64 maxPixels = 120'000'000; // width × height, as the header announces
-    int allocationLimitMb = 256;    // QImageReader's own ceiling for one frame
 };
 
 struct DecodeResult {
@@ -28,6 +27,12 @@ struct DecodeResult {
     QString error;    // empty on success
     bool ok() const { return !image.isNull(); }
 };
+
+// The process-wide settings of Qt's picture readers, which every decode below relies on:
+// QImageReader's ceiling for the memory of one frame, and the codecs' console warnings about
+// damaged pictures turned off (the caller hears of each through DecodeResult::error). Once,
+// before the first decode: Toolkit::install calls it.
+void installDecoderSettings();
 
 // The scale (at most 1: never enlarged) at which source fills target.
 double scaleFor(QSize source, const DecodeTarget& target);

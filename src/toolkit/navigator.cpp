@@ -106,14 +106,9 @@ Navigator::Navigator(QWidget* parent)
     auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
     back->setContext(Qt::WindowShortcut);
     connect(back, &QShortcut::activated, this, &Navigator::pop);
-    qApp->installEventFilter(this); // the mouse's back button, wherever it is pressed
 }
 
-Navigator::~Navigator()
-{
-    if (qApp)
-        qApp->removeEventFilter(this);
-}
+Navigator::~Navigator() = default;
 
 void Navigator::setRoot(Screen* root)
 {
@@ -196,17 +191,35 @@ void Navigator::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-bool Navigator::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        auto* widget = static_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::BackButton && widget->window() == window() && isVisible()) {
-            pop();
-            return true;
+namespace {
+class BackButtonRouter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::BackButton)
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        QList<Navigator*> navigators = window->findChildren<Navigator*>();
+        if (auto* itself = qobject_cast<Navigator*>(window))
+            navigators.prepend(itself);
+        for (Navigator* navigator : navigators) {
+            if (navigator->isVisible()) {
+                navigator->pop();
+                return true;
+            }
         }
+        return false;
     }
-    return QWidget::eventFilter(watched, event);
+};
+} // namespace
+
+void Navigator::routeBackButton(QCoreApplication& app)
+{
+    app.installEventFilter(new BackButtonRouter(&app));
 }
 
 Navigator::Page Navigator::wrap(Screen* screen)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QCoreApplication;
 class QStackedLayout;
 class QVariantAnimation;
 class Screen;
@@ -44,13 +45,15 @@ public:
 
     // The navigator that holds widget, found from its place in the tree.
     static Navigator* of(const QWidget* widget);
+    // From now on the mouse's back button, wherever in a window it is pressed, pops that
+    // window's visible navigator (Toolkit::install calls it).
+    static void routeBackButton(QCoreApplication& app);
 
 Q_SIGNALS:
     void stackChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Page {

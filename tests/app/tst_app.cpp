@@ -24,6 +24,7 @@
 #include "toolkit/outlined_field.h"
 #include "toolkit/raised_button.h"
 #include "toolkit/theme.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/top_bar.h"
 
 #include <QAccessible>
@@ -102,6 +103,7 @@ private:
 
 void TestApp::initTestCase()
 {
+    Toolkit::install(*qApp);
     installQtTranslations();
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());

@@ -19,6 +19,7 @@
 #include "toolkit/raised_button.h"
 #include "toolkit/screen_metrics.h"
 #include "toolkit/theme.h"
+#include "toolkit/toolkit.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -175,6 +176,7 @@ private:
 
 void TestLook::initTestCase()
 {
+    Toolkit::install(*qApp);
     installQtTranslations();
     // Nothing listens on port 1: every photograph fails at once, and the layout is the same.
     ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(1, {}));

@@ -11,6 +11,7 @@
 #include "toolkit/outlined_field.h"
 #include "toolkit/raised_button.h"
 #include "toolkit/screen_metrics.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/top_bar.h"
 
 #include <QFontInfo>
@@ -80,6 +81,7 @@ private Q_SLOTS:
 
 void TestScreens::initTestCase()
 {
+    Toolkit::install(*qApp);
     QScreen* laptop = screenNamed(QStringLiteral("laptop"));
     QScreen* monitor = screenNamed(QStringLiteral("monitor"));
     QVERIFY2(laptop && monitor, "the suite runs on the offscreen platform with two_screens.json");

@@ -10,6 +10,7 @@
 #include "toolkit/image_decoder.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
+#include "toolkit/toolkit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,6 +119,7 @@ private:
 
 void TestImages::initTestCase()
 {
+    Toolkit::install(*qApp);
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);

@@ -12,6 +12,7 @@
 #include "toolkit/screen.h"
 #include "toolkit/screen_metrics.h"
 #include "toolkit/scroll_bars.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/top_bar.h"
 
 #include <QToolButton>
@@ -101,6 +102,7 @@ class TestToolkit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { Toolkit::install(*qApp); }
     void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
 
     void byteCacheKeepsTheRecentWithinItsBytes();
@@ -116,6 +118,7 @@ private Q_SLOTS:
     void backDuringTransitionLeavesAConsistentStack();
     void backKeysPop_data();
     void backKeysPop();
+    void backButtonPopsOnceInItsOwnWindow();
     void resizeDuringTransitionEndsIt();
 
     void gridGeometryPlacesCellsInRowsOfColumns();
@@ -327,6 +330,24 @@ void TestToolkit::backKeysPop()
         QTest::keyClick(navigator.topBar()->backButton(), Qt::Key_Backspace);
     QCOMPARE(navigator.depth(), pops ? 1 : 2);
     QCOMPARE(navigator.top() == screen, !pops);
+}
+
+void TestToolkit::backButtonPopsOnceInItsOwnWindow()
+{
+    Hosted<Navigator> first(QSize(400, 300));
+    Hosted<Navigator> second(QSize(400, 300));
+    for (Navigator* navigator : {first.widget, second.widget}) {
+        navigator->setRoot(new PlainScreen);
+        navigator->push(new PlainScreen(QStringLiteral("Uno")));
+        navigator->push(new PlainScreen(QStringLiteral("Dos")));
+        QTRY_VERIFY(!navigator->isAnimating());
+    }
+    QTest::mouseClick(second.widget->top(), Qt::BackButton);
+    QCOMPARE(second.widget->depth(), 2);
+    QCOMPARE(first.widget->depth(), 3);
+    QTest::mouseClick(first.widget->top(), Qt::BackButton);
+    QCOMPARE(first.widget->depth(), 2);
+    QCOMPARE(second.widget->depth(), 2);
 }
 
 void TestToolkit::resizeDuringTransitionEndsIt()
