@@ -2,6 +2,7 @@
 // same run: page pushes, photographs, event-loop stalls, the grid at scale, idle cost, steady
 // memory.
 // Prints "figure value" lines; bench/run.sh turns them into the README's table.
+#include "app/card_look.h"
 #include "app/catalogo.h"
 #include "app/my_app.h"
 #include "app/picture_area.h"
@@ -482,7 +483,7 @@ void benchFaults(const TestCertificate& certificate)
             new LocalNetworkAccess(port, {served.certificate}));
 
         const qint64 before = residentKb();
-        NetworkImageView view{fault.url(), CatalogScreen::kStorePhotoAspect};
+        NetworkImageView view{fault.url(), CardLook::kStorePhotoAspect};
         view.setDisplayHeight(300);
         view.show();
         expect(QTest::qWaitForWindowExposed(&view), "view shown");

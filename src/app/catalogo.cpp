@@ -1,5 +1,6 @@
 #include "app/catalogo.h"
 
+#include "app/card_look.h"
 #include "app/us_perfiles.h"
 #include "toolkit/card_grid.h"
 #include "toolkit/navigator.h"
@@ -100,19 +101,7 @@ void CatalogScreen::applyMetrics()
     geometry.insets = QMarginsF(widthPercent(2), widthPercent(2), widthPercent(2), widthPercent(2));
     m_grid->setGridGeometry(geometry);
 
-    m_grid->setCardStyle(cardStyle(12));
-}
-
-CardStyle CatalogScreen::cardStyle(double titleSize)
-{
-    CardStyle style;
-    style.radius = 15;
-    style.elevation = 4;
-    style.textInset = widthPercent(2);
-    style.gap = heightPercent(1);
-    style.titleFont = Theme::font(scaledTextSize(titleSize), 700);
-    style.subtitleFont = Theme::font(scaledTextSize(10));
-    return style;
+    m_grid->setCardStyle(CardLook::style(12));
 }
 
 void CatalogScreen::openStore(const QModelIndex& index)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "toolkit/card.h"
 #include "toolkit/entry_model.h"
 #include "toolkit/screen.h"
 
@@ -30,12 +29,6 @@ public:
     QLabel* introduction() const { return m_introduction; }
 
     static QList<SharedEntry> sampleStores();
-    // The proportion of the store photographs, width to height: their addresses ask the photo
-    // host for 1260 x 750 renditions.
-    static constexpr double kStorePhotoAspect = 1260.0 / 750.0;
-    // The look of the app's cards (stores here, products on a profile) in the current units:
-    // the name at titleSize, weight 700, and the description at 10, in grey.
-    static CardStyle cardStyle(double titleSize);
 
 private:
     void openStore(const QModelIndex& index);

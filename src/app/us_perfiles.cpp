@@ -1,6 +1,6 @@
 #include "app/us_perfiles.h"
 
-#include "app/catalogo.h"
+#include "app/card_look.h"
 
 #include "toolkit/card_grid.h"
 #include "toolkit/image_view.h"
@@ -65,7 +65,7 @@ StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
     QWidget* content = makeScrollingBody();
 
     m_photo = new NetworkImageView(QUrl(entry.value(QStringLiteral("imageUrl"))),
-                                   CatalogScreen::kStorePhotoAspect, content);
+                                   CardLook::kStorePhotoAspect, content);
     m_photo->setAccessibleName(entry.value(QStringLiteral("name")));
     m_name = textLabel(entry.value(QStringLiteral("name")), content);
     m_description = textLabel(entry.value(QStringLiteral("description")), content);
@@ -139,7 +139,7 @@ void StoreProfileScreen::applyMetrics()
     geometry.insets = QMarginsF(gridInset, gridInset, gridInset, gridInset);
     m_grid->setGridGeometry(geometry);
 
-    CardStyle style = CatalogScreen::cardStyle(14);
+    CardStyle style = CardLook::style(14);
     style.detailFont = Theme::font(scaledTextSize(12), 700); // the price
     m_grid->setCardStyle(style);
 }
