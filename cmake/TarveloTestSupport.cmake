@@ -12,6 +12,7 @@ add_library(tarvelo_test_support STATIC
     ${dir}/photo_faults.h ${dir}/photo_faults.cpp
     ${dir}/grid_fixture.h
     ${dir}/hosted.h
+    ${dir}/app_test.h ${dir}/app_test.cpp
     ${dir}/child_test.h ${dir}/child_test.cpp
     ${dir}/warning_test.h ${dir}/warning_test.cpp
 )

@@ -217,6 +217,12 @@ void TestHttpsServer::resetCounts()
     m_total = 0;
 }
 
+void TestHttpsServer::hangUp()
+{
+    for (QSslSocket* socket : findChildren<QSslSocket*>(Qt::FindDirectChildrenOnly))
+        socket->abort();
+}
+
 void TestHttpsServer::serve(QSslSocket* socket)
 {
     socket->setParent(this);

@@ -86,6 +86,9 @@ public:
     qint64 bytesSent() const { return m_bytesSent; }
     QStringList requestedPaths() const { return m_order; }
     void resetCounts();
+    // Closes every connection open now, unanswered: a request an earlier test sent before
+    // its network manager went is then neither answered nor counted in the next one.
+    void hangUp();
 
 private:
     void serve(class QSslSocket* socket);

@@ -146,6 +146,7 @@ void TestImages::init()
     limits.totalTimeoutMs = 4000;
     limits.maxBodyBytes = 2 * 1024 * 1024;
     loader.setLimits(limits);
+    m_server->hangUp();
     m_server->resetCounts();
 }
 

@@ -1,0 +1,175 @@
+// The root and the welcome screen: what the window shows at any size, and a start-up that
+// goes on when a service fails.
+#include "app/my_app.h"
+#include "app/picture_area.h"
+#include "app/splash_screen.h"
+#include "app/startup.h"
+#include "app/vender.h"
+#include "services/file_selector.h"
+#include "services/registry.h"
+#include "support/app_test.h"
+#include "support/app_window.h"
+#include "support/warning_test.h"
+#include "toolkit/raised_button.h"
+
+#include <QLabel>
+#include <QTest>
+
+class TestWelcome : public AppTest {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void zeroSizeShowsNothing_data();
+    void zeroSizeShowsNothing();
+    void rootWritesTheMetrics_data();
+    void rootWritesTheMetrics();
+    void welcomeGeometry();
+    void resizeReappliesTheSizes();
+    void startupGoesOnWhenThePickerFailsToRegister();
+};
+
+void TestWelcome::zeroSizeShowsNothing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("no width") << QSize(0, 500);
+    QTest::newRow("no height") << QSize(800, 0);
+    QTest::newRow("neither") << QSize(0, 0);
+}
+
+void TestWelcome::zeroSizeShowsNothing()
+{
+    QFETCH(QSize, size);
+    QWidget host;
+    host.resize(1000, 500);
+    auto* app = new MyApp(&host);
+    app->setGeometry(QRect(QPoint(0, 0), size));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(!app->isFrameShown());
+    QCOMPARE(ScreenMetrics::current().width, double(size.width())); // written all the same
+    QCOMPARE(ScreenMetrics::current().height, double(size.height()));
+
+    app->setGeometry(0, 0, 1000, 500);
+    QTRY_VERIFY(app->isFrameShown());
+    QVERIFY(qobject_cast<SplashScreen*>(app->navigator()->top()));
+    QVERIFY(app->navigator()->top()->isVisible());
+}
+
+void TestWelcome::rootWritesTheMetrics_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("phone");
+    QTest::newRow("1000 x 500") << QSize(1000, 500) << true << true;
+    QTest::newRow("1280 x 800") << QSize(1280, 800) << true << false;
+    QTest::newRow("599 x 900") << QSize(599, 900) << false << true;
+    QTest::newRow("600 x 900") << QSize(600, 900) << false << false;
+}
+
+void TestWelcome::rootWritesTheMetrics()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, landscape);
+    QFETCH(bool, phone);
+    AppWindow window(size);
+    QVERIFY(window.navigator);
+    const ScreenMetrics& metrics = ScreenMetrics::current();
+    QCOMPARE(metrics.width, double(size.width()));
+    QCOMPARE(metrics.height, double(size.height()));
+    QCOMPARE(metrics.aspectRatio, double(size.width()) / size.height());
+    QCOMPARE(metrics.pixelRatio, 1.0);
+    QCOMPARE(metrics.orientation == ScreenMetrics::Orientation::Landscape, landscape);
+    QCOMPARE(window.app->layoutClass() == LayoutClass::Phone, phone);
+}
+
+void TestWelcome::welcomeGeometry()
+{
+    AppWindow window;
+    auto* splash = window.top<SplashScreen>();
+    QVERIFY(splash);
+    RaisedButton* buy = splash->buyButton();
+    RaisedButton* sell = splash->sellButton();
+    QCOMPARE(buy->width(), 400);
+    QCOMPARE(sell->width(), 400);
+    for (RaisedButton* button : {buy, sell}) {
+        const double label = QFontMetricsF(button->font()).height();
+        QVERIFY(qAbs(button->height() - (label + 85)) <= 0.5);
+    }
+    const QRect b = inWindow(buy);
+    const QRect s = inWindow(sell);
+    QCOMPARE(s.left() - b.right() - 1, 50);
+    QCOMPARE(b.top(), s.top());
+    QVERIFY(qAbs((b.left() + s.right()) / 2.0 - 500) <= 1); // the row is centred
+    // The column, from the icon's top to the buttons' bottom, is centred in the window.
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : splash->findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull())
+            icon = label;
+    }
+    QVERIFY(icon);
+    for (const QSize size : {QSize(1000, 500), QSize(1280, 800)}) {
+        window.app->resize(size);
+        QTRY_COMPARE(splash->size(), size);
+        const double middle = (inWindow(icon).top() + inWindow(buy).bottom() + 1) / 2.0;
+        QVERIFY2(qAbs(middle - size.height() / 2.0) <= 1, qPrintable(QString::number(middle)));
+    }
+    window.app->resize(1000, 500);
+    QTRY_COMPARE(buy->width(), 400);
+    QCOMPARE(buy->text(), QStringLiteral("Comprar"));
+    QCOMPARE(sell->text(), QStringLiteral("Vender"));
+    QVERIFY(splash->findChild<QLabel*>() != nullptr);
+    const QStringList texts = [&] {
+        QStringList list;
+        for (const QLabel* label : splash->findChildren<QLabel*>())
+            list << label->text();
+        return list;
+    }();
+    QVERIFY(texts.contains(QStringLiteral("Bienvenido a Tarvelo")));
+    QVERIFY(texts.contains(QStringLiteral("Apoya Emprendedores Locales")));
+}
+
+void TestWelcome::resizeReappliesTheSizes()
+{
+    AppWindow window;
+    auto* splash = window.top<SplashScreen>();
+    window.app->resize(1200, 800);
+    QTRY_COMPARE(splash->buyButton()->width(), 480);
+    // 68 px of space above and below the label, as 8.5 % of 800.
+    const double label = QFontMetricsF(splash->buyButton()->font()).height();
+    QVERIFY(qAbs(splash->buyButton()->height() - (label + 2 * 68)) <= 0.5);
+}
+
+void TestWelcome::startupGoesOnWhenThePickerFailsToRegister()
+{
+    TARVELO_WARNINGS_EXPECTED(); // the console line about the failed registration
+    Services::reset();
+    Services::Factories factories = Services::desktopFactories();
+    factories.imagePicker = [](std::shared_ptr<FileSelector>) -> std::unique_ptr<ImagePicker> {
+        throw std::runtime_error("no dialog today");
+    };
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^Failed to register the image picking service: no dialog today.*")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("register")));
+    const auto app = startTarvelo(factories);
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    QCOMPARE(app->windowTitle(), QStringLiteral("Tarvelo"));
+    QVERIFY(!app->windowIcon().isNull());
+    QVERIFY(app->isFrameShown());
+    QVERIFY(qobject_cast<SplashScreen*>(app->navigator()->top()));
+    QVERIFY(Services::fileSelector());
+    QVERIFY(!Services::imagePicker());
+
+    // The sell form still opens; a tap on its picture area asks a missing service and stays.
+    click(static_cast<SplashScreen*>(app->navigator()->top())->sellButton());
+    auto* sell = qobject_cast<SellScreen*>(app->navigator()->top());
+    QVERIFY(sell);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("image picking service is not available")));
+    click(sell->pictureArea());
+    QCOMPARE(sell->pictureArea()->state(), PictureArea::State::Empty);
+    QVERIFY(!sell->pickedImage());
+}
+
+QTEST_MAIN(TestWelcome)
+#include "tst_welcome.moc"

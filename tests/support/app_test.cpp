@@ -1,0 +1,52 @@
+#include "support/app_test.h"
+
+#include "app/startup.h"
+#include "services/file_selector.h"
+#include "services/registry.h"
+#include "support/local_network.h"
+#include "support/photo_faults.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/toolkit.h"
+
+#include <QApplication>
+#include <QTest>
+
+void AppTest::initTestCase()
+{
+    Toolkit::install(*qApp);
+    installQtTranslations();
+    m_certificate = makeCertificate();
+    QVERIFY(!m_certificate.isNull());
+    m_server = std::make_unique<TestHttpsServer>(m_certificate);
+    // Where it cannot serve TLS (Wine), it does not listen: photographs fail at once there.
+    if (tlsServerWorksHere())
+        QVERIFY(m_server->listen());
+    serveEveryPhotograph(*m_server);
+}
+
+void AppTest::cleanupTestCase()
+{
+    // Nothing may be on its way when the process ends.
+    QTRY_VERIFY(ImageLoader::instance().isIdle());
+}
+
+void AppTest::init()
+{
+    auto picker = std::make_unique<FakeImagePicker>();
+    m_picker = picker.get();
+    Services::install(std::make_unique<DialogFileSelector>(), std::move(picker));
+    ImageLoader& loader = ImageLoader::instance();
+    // Downloads an earlier test left running must not count in this one: a new network
+    // manager fails them at once (waiting for them took over 5 s on a loaded machine).
+    loader.setNetworkAccess(new LocalNetworkAccess(m_server->port(), {m_certificate.certificate}));
+    loader.waitForIdle();
+    QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 30000);
+    loader.clearCache();
+    m_server->hangUp();
+    m_server->resetCounts();
+}
+
+void AppTest::cleanup()
+{
+    Services::reset();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "support/fake_services.h"
+#include "support/https_server.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The base of the suites that drive the app's screens: the toolkit installed and Qt's texts in
+// Spanish, as main has them; a photo host that has every photograph the app asks for (where a
+// TLS server can run); and before each test, a fake picker registered, the loader's cache and
+// downloads cleared. Its slots are the suites' fixture: each suite adds only test functions.
+class AppTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+protected:
+    TestCertificate m_certificate;
+    std::unique_ptr<TestHttpsServer> m_server;
+    QTemporaryDir m_dir;
+    FakeImagePicker* m_picker = nullptr; // the current test's, registered
+};
