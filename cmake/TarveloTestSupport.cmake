@@ -3,6 +3,7 @@
 # Called once, from tests/, for the tests and the benchmarks alike.
 function(tarvelo_add_test_support)
 find_program(OPENSSL_EXECUTABLE openssl REQUIRED)
+message(STATUS "openssl, for the tests' certificates: ${OPENSSL_EXECUTABLE}")
 set(dir "${PROJECT_SOURCE_DIR}/tests/support")
 add_library(tarvelo_test_support STATIC
     ${dir}/https_server.h ${dir}/https_server.cpp

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Builds the picture-decoding fuzzer with clang (libFuzzer, ASan, UBSan) and runs it for a
-# bounded time on a small seed corpus of valid pictures made here, plus every input that once
-# failed it (fuzz/regressions/, tried at the start of every run). Usage: fuzz/run.sh [SECONDS]
+# Builds the picture-decoding fuzzer (the fuzz preset: clang, libFuzzer, ASan, UBSan) and runs
+# it for a bounded time on a small seed corpus of valid pictures made here, plus every input
+# that once failed it (fuzz/regressions/, tried at the start of every run).
+# Usage: fuzz/run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 work=build/fuzz
 mkdir -p "$work/corpus"
-flags=$(pkg-config --cflags Qt6Gui)
-libs=$(pkg-config --libs Qt6Gui)
-clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I src $flags fuzz/image_fuzzer.cpp src/toolkit/image_decoder.cpp $libs -o "$work/image_fuzzer"
+cmake --preset fuzz >/dev/null # the fuzz preset's build folder is $work
+cmake --build --preset fuzz
+fuzzer="$work/fuzz/tarvelo_image_fuzzer"
 
 # Seeds: one small valid picture per format the app accepts.
 convert=/usr/bin/convert
@@ -21,5 +21,5 @@ done
 ls "$work/corpus" | sed 's/^/seed: /'
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-"$work/image_fuzzer" "$work/corpus" fuzz/regressions -max_total_time="$seconds" -timeout=10 \
+"$fuzzer" "$work/corpus" fuzz/regressions -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$work/" -print_final_stats=1 2>&1 | tail -n 25
