@@ -8,7 +8,8 @@ actions again.
 
 Every few actions: the process is alive; it answers the window manager's ping (_NET_WM_PING)
 within --ping-limit seconds; its resident memory is under --rss-limit-mb; its stderr is empty
-(a Qt warning is a fault). At the end the window is asked to close as a window manager does:
+(a Qt warning is a fault). Every --rest-every actions the window is given one size and a rest
+before its memory is read: the growth figure is measured on those samples. At the end the window is asked to close as a window manager does:
 the app must exit with status 0 within --close-limit seconds. On a failure it prints the seed
 and the last actions, and exits 1. Figures go to stdout as "name value" lines.
 """
@@ -35,6 +36,8 @@ WORDS = ["Café", "artesanía", "ñandú", "pan dulce", "¿Dónde?", "¡Oferta!"
 KNOWN = {"comprar": (0.275, 0.68), "vender": (0.725, 0.68), "picture area": (0.5, 0.2),
          "name field": (0.5, 0.36), "description field": (0.5, 0.45), "price field": (0.5, 0.55),
          "publish": (0.17, 0.67), "first card": (0.2, 0.3), "second card": (0.5, 0.3)}
+# The window's size whenever memory is compared (see Soak.settle).
+SETTLED_SIZE = (1280, 800)
 KEYS = ["Tab", "Tab", "Return", "space", "Escape", "BackSpace", "Left", "Right", "Up", "Down",
         "Page_Down", "Page_Up", "Home", "End"]
 
@@ -59,8 +62,9 @@ class Soak:
         self.longest_ping = 0.0
         self.ping_serial = 0
         self.rss = []  # (seconds since start, KiB)
+        self.settled = []  # (seconds since start, KiB) at the same window size, after a rest
         self.spare = self.spare_keycodes()
-        self.stderr_seen = 0
+        self.map_characters("".join(WORDS))
 
     # --- the app -------------------------------------------------------------------------
     def start(self):
@@ -183,22 +187,24 @@ class Soak:
                     self.keymap.setdefault(sym, (first + i, level))
         return spare
 
-    def type_text(self, text):
-        """Types text as a keyboard would: characters the layout has, with Shift where needed;
-        the others (accents, ¿, ¡) through free keycodes mapped to them for the purpose
-        (Latin-1 keysyms are the characters' own codes)."""
-        shift = self.d.keysym_to_keycode(XK.string_to_keysym("Shift_L"))
+    def map_characters(self, text):
+        """Gives the characters of text that the layout lacks (accents, ¿, ¡) free keycodes
+        of their own (Latin-1 keysyms are the characters' own codes), once, before the app
+        starts: Wine's keyboard goes wrong when the mapping changes while a Windows dialog
+        is being made."""
         others = sorted({c for c in text if ord(c) not in self.keymap})
         if len(others) > len(self.spare):
-            raise Failure("too few free keycodes to type %r" % text)
-        mapped = dict(zip(others, self.spare))
-        for c, code in mapped.items():
+            raise Failure("too few free keycodes to type %r" % "".join(others))
+        for c, code in zip(others, self.spare):
             self.d.change_keyboard_mapping(code, [(ord(c), ord(c))])
-        if mapped:
-            self.d.sync()
-            time.sleep(0.05)  # the app reads the new mapping before the keys arrive
+            self.keymap[ord(c)] = (code, 0)
+        self.d.sync()
+
+    def type_text(self, text):
+        """Types text as a keyboard would, with Shift where needed."""
+        shift = self.d.keysym_to_keycode(XK.string_to_keysym("Shift_L"))
         for c in text:
-            code, level = (mapped[c], 0) if c in mapped else self.keymap[ord(c)]
+            code, level = self.keymap[ord(c)]
             if level:
                 xtest.fake_input(self.d, X.KeyPress, shift)
             xtest.fake_input(self.d, X.KeyPress, code)
@@ -408,21 +414,31 @@ class Soak:
         """Sends _NET_WM_PING as a window manager does and waits for the reply on the root
         window; returns the seconds it took, or None past the limit."""
         self.ping_serial += 1
-        serial = self.ping_serial
         event = protocol.event.ClientMessage(
             window=self.window, client_type=self.atoms["WM_PROTOCOLS"],
-            data=(32, [self.atoms["_NET_WM_PING"], serial, self.window.id, 0, 0]))
-        start = time.monotonic()
+            data=(32, [self.atoms["_NET_WM_PING"], self.ping_serial, self.window.id, 0, 0]))
         self.window.send_event(event, event_mask=X.NoEventMask)
         self.d.flush()
-        while time.monotonic() - start < self.args.ping_limit:
+        return self.pong(self.args.ping_limit)
+
+    def pong(self, limit):
+        """Waits up to limit seconds for the answer to the last ping; the seconds it took."""
+        start = time.monotonic()
+        while time.monotonic() - start < limit:
             while self.d.pending_events():
                 e = self.d.next_event()
                 if (e.type == X.ClientMessage and e.client_type == self.atoms["WM_PROTOCOLS"]
-                        and e.data[1][0] == self.atoms["_NET_WM_PING"] and e.data[1][1] == serial):
+                        and e.data[1][0] == self.atoms["_NET_WM_PING"]
+                        and e.data[1][1] == self.ping_serial):
                     return time.monotonic() - start
             time.sleep(0.002)
         return None
+
+    def late_answer(self):
+        """After a ping went unanswered: whether the app was slow or has stopped."""
+        late = self.pong(10)
+        return ("it came %.1f s after the ping" % (self.args.ping_limit + late)
+                if late is not None else "none within another 10 s")
 
     def resident_kb(self):
         with open("/proc/%d/status" % self.pid) as status:
@@ -440,8 +456,8 @@ class Soak:
             raise Failure("the app's process %d is gone" % self.pid)
         took = self.ping()
         if took is None:
-            raise Failure("no answer to the window manager's ping within %.1f s"
-                          % self.args.ping_limit)
+            raise Failure("no answer to the window manager's ping within %.1f s (%s)"
+                          % (self.args.ping_limit, self.late_answer()))
         self.longest_ping = max(self.longest_ping, took)
         if took > self.args.ping_limit / 2:
             print("slow answer: %.0f ms, after %s" % (took * 1000, self.recent[-1] if self.recent
@@ -453,11 +469,9 @@ class Soak:
         self.check_stderr()
 
     def check_stderr(self):
-        self.stderr.flush()
         with open(self.stderr_path, "rb") as f:
-            f.seek(self.stderr_seen)
-            new = f.read()
-        lines = [line for line in new.decode("utf-8", "replace").splitlines() if line.strip()
+            written = f.read()
+        lines = [line for line in written.decode("utf-8", "replace").splitlines() if line.strip()
                  and not any(re.search(allowed, line) for allowed in self.args.allow_stderr)]
         if lines:
             raise Failure("the app wrote to stderr:\n" + "\n".join(lines))
@@ -490,9 +504,10 @@ class Soak:
             raise Failure("the app exited with status %d after the close" % status)
         self.check_stderr()
 
-    def growth_per_10_min(self, warm_up):
-        """Least-squares slope of resident memory after the warm-up, in KiB per 10 minutes."""
-        points = [(t, kb) for t, kb in self.rss if t >= warm_up]
+    @staticmethod
+    def growth_per_10_min(samples, warm_up):
+        """Least-squares slope of the samples after the warm-up, in KiB per 10 minutes."""
+        points = [(t, kb) for t, kb in samples if t >= warm_up]
         if len(points) < 2 or points[-1][0] - points[0][0] < 30:
             return 0.0
         n = len(points)
@@ -502,32 +517,57 @@ class Soak:
                  sum((t - mt) ** 2 for t, _ in points))
         return slope * 600
 
+    def settle(self):
+        """Memory is compared at one window size after a rest: a 4000 x 3000 window holds
+        tens of MiB of backing store and photographs decoded at its size for a moment, which
+        would hide a slow leak among samples taken at random sizes."""
+        if self.others():
+            return  # a dialog is open; the next round settles
+        self.note("rest at %dx%d" % SETTLED_SIZE)
+        if self.window.get_attributes().map_state != X.IsViewable:
+            self.window.map()
+        self.window.configure(width=SETTLED_SIZE[0], height=SETTLED_SIZE[1])
+        self.d.sync()
+        time.sleep(1.5)
+        self.check()
+        self.settled.append(self.rss[-1])
+
     def run(self):
         self.start()
         end = self.started + self.args.minutes * 60
         self.check()
+        self.settled.append(self.rss[-1])
+        next_rest = self.args.rest_every
         while time.monotonic() < end:
             for _ in range(self.args.check_every):
                 self.act()
             self.check()
+            if self.actions >= next_rest:
+                self.settle()
+                next_rest = self.actions + self.args.rest_every
         self.finish()
+        settled = set(self.settled)
         with open(os.path.join(self.args.out, "memory.tsv"), "w") as f:
-            f.write("seconds\tresident_kib\n")
-            f.writelines("%.1f\t%d\n" % sample for sample in self.rss)
+            f.write("seconds\tresident_kib\tat_rest\n")
+            f.writelines("%.1f\t%d\t%d\n" % (t, kb, (t, kb) in settled) for t, kb in self.rss)
         minutes = (time.monotonic() - self.started) / 60
         # Caches fill up to their bounds first (photographs decoded at each size the window
-        # takes): growth is measured after the first third of the run, ten minutes at most.
+        # takes): growth is measured after the first third of the run, ten minutes at most,
+        # on the samples taken at rest.
         warm_up = min(600.0, self.args.minutes * 60 / 3)
-        after = [kb for t, kb in self.rss if t >= warm_up] or [self.rss[-1][1]]
+        after = [kb for t, kb in self.settled if t >= warm_up] or [self.settled[-1][1]]
         print("soak_seed %d" % self.args.seed)
         print("soak_minutes %.1f" % minutes)
         print("soak_actions %d" % self.actions)
         print("soak_actions_per_minute %.0f" % (self.actions / minutes))
-        print("soak_memory_start_mb %.1f" % (self.rss[0][1] / 1024))
+        print("soak_memory_start_mb %.1f" % (self.settled[0][1] / 1024))
         print("soak_memory_after_warm_up_mb %.1f" % (after[0] / 1024))
-        print("soak_memory_end_mb %.1f" % (self.rss[-1][1] / 1024))
+        print("soak_memory_end_mb %.1f" % (self.settled[-1][1] / 1024))
         print("soak_memory_peak_mb %.1f" % (max(kb for _, kb in self.rss) / 1024))
-        print("soak_growth_per_10_min_mb %.2f" % (self.growth_per_10_min(warm_up) / 1024))
+        print("soak_growth_per_10_min_mb %.2f"
+              % (self.growth_per_10_min(self.settled, warm_up) / 1024))
+        print("soak_growth_per_10_min_all_samples_mb %.2f"
+              % (self.growth_per_10_min(self.rss, warm_up) / 1024))
         print("soak_longest_unresponsive_ms %.0f" % (self.longest_ping * 1000))
         print("soak_close_ms %.0f" % (self.close_seconds * 1000))
 
@@ -537,6 +577,8 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--minutes", type=float, default=2)
     parser.add_argument("--check-every", type=int, default=5)
+    parser.add_argument("--rest-every", type=int, default=250,
+                        help="actions between the memory samples taken at rest, at one size")
     parser.add_argument("--ping-limit", type=float, default=1.0)
     parser.add_argument("--rss-limit-mb", type=int, default=1024)
     parser.add_argument("--close-limit", type=float, default=2.0)
@@ -572,17 +614,24 @@ def main():
                               stderr=subprocess.DEVNULL).returncode == 0:
                 print("the window at the failure: %s" % shot)
         app = getattr(soak, "app", None)
-        if app and app.poll() is None and shutil.which("gdb") and not args.windows_paths:
-            # Alive and not answering, or not showing: where each of its threads is. (Not
-            # under Wine, where gdb sees Wine's threads, not the program's.)
+        # Alive and not answering, or not showing: where each of its threads is. (Under Wine
+        # also Wine's debugger, which names the Windows modules and functions on each stack.)
+        pid = str(getattr(soak, "pid", app.pid) if app else 0)
+        debuggers = [["gdb", "-p", pid, "-batch", "-ex", "thread apply all bt 30"]]
+        if args.windows_paths:
+            debuggers.append(["winedbg", "--command", "bt all"])
+        if app and app.poll() is None:
             stacks = os.path.join(args.out, "stacks.txt")
             with open(stacks, "w") as f:
-                try:
-                    subprocess.run(["gdb", "-p", str(getattr(soak, "pid", app.pid)), "-batch",
-                                    "-ex", "thread apply all bt 30"], stdout=f,
-                                   stderr=subprocess.STDOUT, timeout=120)
-                except subprocess.TimeoutExpired:
-                    f.write("gdb did not finish within 120 s\n")
+                for debugger in debuggers:
+                    if not shutil.which(debugger[0]):
+                        continue
+                    f.write("$ %s\n" % " ".join(debugger))
+                    f.flush()
+                    try:
+                        subprocess.run(debugger, stdout=f, stderr=subprocess.STDOUT, timeout=120)
+                    except subprocess.TimeoutExpired:
+                        f.write("%s did not finish within 120 s\n" % debugger[0])
             print("the app's threads at the failure: %s" % stacks)
         if app and app.poll() is None:
             app.kill()
