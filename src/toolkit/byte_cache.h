@@ -41,6 +41,7 @@ public:
         m_tooLarge.reset();
     }
     void setMaxBytes(qsizetype bytes) { m_cache.setMaxCost(bytes); }
+    qsizetype maxBytes() const { return m_cache.maxCost(); }
     qsizetype bytes() const { return m_cache.totalCost(); }
 
 private:

@@ -44,6 +44,21 @@ ByteCache<FrameKey, QPixmap>& frameCache()
     return cache;
 }
 
+// Frames are reused from one paint to the next only if the cache holds every frame a paint
+// shows: least recently used out first, a screenful larger than the cache would evict, frame
+// by frame, exactly the ones the next paint needs, and every paint would shape every picture
+// again (at 4000 x 3000 the catalog's photographs alone take 30 MiB). So the cache grows to
+// two devices' worth of pixels of the largest device painted on; it never shrinks.
+void makeRoomFor(const QPaintDevice& device)
+{
+    double pixels = double(device.width()) * device.height();
+    if (device.devType() == QInternal::Widget) // logical pixels
+        pixels *= device.devicePixelRatio() * device.devicePixelRatio();
+    const auto bytes = static_cast<qsizetype>(2 * 4 * pixels);
+    if (bytes > frameCache().maxBytes())
+        frameCache().setMaxBytes(bytes);
+}
+
 QRectF fittedRect(const QRectF& area, QSizeF imageSize, bool cover)
 {
     const double sx = area.width() / imageSize.width();
@@ -95,6 +110,8 @@ bool paintFramed(QPainter& painter, const QRectF& area, const QImage& image,
     const FrameKey key{image.cacheKey(), size, qRound(corners.radius * ratio), corners.roundBottom,
                        cover};
     QPixmap frame;
+    if (const QPaintDevice* device = painter.device())
+        makeRoomFor(*device);
     if (const QPixmap* cached = frameCache().find(key)) {
         frame = *cached;
     } else {
@@ -107,6 +124,16 @@ bool paintFramed(QPainter& painter, const QRectF& area, const QImage& image,
     return true;
 }
 } // namespace
+
+qsizetype photoFrameBytes()
+{
+    return frameCache().bytes();
+}
+
+qsizetype photoFrameCapacity()
+{
+    return frameCache().maxBytes();
+}
 
 void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, PhotoState state,
                 const PhotoCorners& corners, bool cover)

@@ -19,3 +19,8 @@ struct PhotoCorners {
 // The shaped, scaled picture is cached per size, so repainting it is a copy of pixels.
 void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, PhotoState state,
                 const PhotoCorners& corners = {}, bool cover = true);
+
+// The bytes of shaped pictures kept now, and the most the cache may keep: at least 24 MiB, and
+// room for two full paint devices' worth at the largest device painted on so far.
+qsizetype photoFrameBytes();
+qsizetype photoFrameCapacity();

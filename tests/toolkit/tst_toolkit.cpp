@@ -132,6 +132,7 @@ private Q_SLOTS:
     void surfaceFromTheCacheMatchesOnePaintedDirectly();
     void photoFramesMatchTheirPictureAndNeverGoStale_data();
     void photoFramesMatchTheirPictureAndNeverGoStale();
+    void photoFramesOfALargeWindowStayCached();
     void slimScrollBarsTrackClicksAndDrags();
 
     void fieldLabelFloatsOnceTextIsTyped();
@@ -681,6 +682,35 @@ void TestToolkit::photoFramesMatchTheirPictureAndNeverGoStale()
     QCOMPARE(at(other, 0.7, 0.7), qRgb(0, 0, 255));
 }
 
+void TestToolkit::photoFramesOfALargeWindowStayCached()
+{
+    // Nine 1300 x 780 photographs in a 4000 x 3000 window: 36 MiB of shaped frames, more than
+    // the cache's floor. Every one must stay, or each paint (a scroll step, a hover, the
+    // snapshots of a slide) shapes every picture again, as a cache that evicts in the order
+    // the frames are painted would have it.
+    QImage window(4000, 3000, QImage::Format_ARGB32_Premultiplied);
+    window.fill(Qt::white);
+    QList<QImage> pictures;
+    for (int i = 0; i < 9; ++i) {
+        QImage picture(1260, 750, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 40, 200, 200));
+        pictures << picture;
+    }
+    {
+        QPainter painter(&window);
+        for (int i = 0; i < 9; ++i) {
+            const QRectF area(20 + (i % 3) * 1330, 20 + (i / 3) * 990, 1300, 780);
+            paintPhoto(painter, area, pictures.at(i), PhotoState::Ready, {15, true}, true);
+        }
+    }
+    const qsizetype frames = qsizetype(9) * 1300 * 780 * 4;
+    QVERIFY2(photoFrameBytes() >= frames,
+             qPrintable(QStringLiteral("%1 MiB of frames kept, %2 MiB shown")
+                            .arg(photoFrameBytes() >> 20)
+                            .arg(frames >> 20)));
+    // Bounded by the device all the same: two windows' worth.
+    QVERIFY(photoFrameCapacity() <= qsizetype(2) * 4 * 4000 * 3000);
+}
 void TestToolkit::slimScrollBarsTrackClicksAndDrags()
 {
     QScrollArea area;
