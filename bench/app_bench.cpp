@@ -225,6 +225,51 @@ void benchPush(Stack& stack)
     report("push_sell_ms", median(sell));
 }
 
+// The window at 4000 x 3000, the largest size the soak gives it: a repaint of the catalog with
+// its photographs shown, and the push to a profile, against a bare page switch of that size.
+void benchLargeWindow(Stack& stack)
+{
+    const QSize large(4000, 3000);
+    QStackedWidget bare;
+    bare.addWidget(new QWidget);
+    bare.addWidget(new QWidget);
+    bare.resize(large);
+    bare.show();
+    expect(QTest::qWaitForWindowExposed(&bare), "bare window shown");
+    stack.app.resize(large);
+    stack.splash()->buyButton()->click();
+    settle(stack);
+    auto* catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
+    CardGridView* grid = catalog->grid();
+    expect(spinUntil([] { return ImageLoader::instance().isIdle(); }), "photographs loaded");
+    QTest::qWait(300); // their repaints
+
+    QList<double> baseline, repaint, push;
+    for (int i = 0; i < 9; ++i) {
+        benchApp()->startWatch(&bare);
+        bare.setCurrentIndex(1 - bare.currentIndex());
+        baseline << benchApp()->waitForFrame();
+
+        benchApp()->startWatch(&stack.app);
+        grid->viewport()->update();
+        repaint << benchApp()->waitForFrame();
+
+        const QRect card = grid->visualRect(grid->model()->index(0, 0));
+        benchApp()->startWatch(&stack.app);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center());
+        push << benchApp()->waitForFrame();
+        settle(stack);
+        stack.navigator->pop();
+        settle(stack);
+    }
+    report("large_baseline_ms", median(baseline));
+    report("large_catalog_repaint_ms", median(repaint));
+    report("large_push_profile_ms", median(push));
+    stack.navigator->pop();
+    stack.app.resize(1280, 800);
+    settle(stack);
+}
+
 int requestsServed(ThreadedHttpsServer& server)
 {
     int total = 0;
@@ -679,6 +724,8 @@ int main(int argc, char* argv[])
         benchPhotographs(stack, server);
     if (wanted("picture"))
         benchChosenPicture(stack, big);
+    if (wanted("large"))
+        benchLargeWindow(stack);
     if (wanted("scale"))
         benchScale(stack);
     if (wanted("listview"))

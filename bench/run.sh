@@ -38,6 +38,11 @@ for screen in catalog profile sell; do
     value=$(fig "push_${screen}_ms")
     printf '| push: click to first frame, %s (ms) | %.1f | %.1f | %s× |\n' "$screen" "$base" "$value" "$(ratio "$value" "$base")"
 done
+large=$(fig large_baseline_ms)
+printf '| 4000 × 3000 window, catalog repaint with its photographs (ms) | %.1f | %.1f | %s× |\n' "$large" \
+    "$(fig large_catalog_repaint_ms)" "$(ratio "$(fig large_catalog_repaint_ms)" "$large")"
+printf '| 4000 × 3000 window, push to a profile (ms) | %.1f | %.1f | %s× |\n' "$large" \
+    "$(fig large_push_profile_ms)" "$(ratio "$(fig large_push_profile_ms)" "$large")"
 printf '\n| figure | value |\n|---|---|\n'
 printf '| photographs, catalog: six 1260×750 JPEGs from request to painted (ms) | %.0f |\n' "$(fig photos_catalog_ms)"
 printf '| photographs, profile: store photo + five 1280×1280 PNGs (ms) | %.0f |\n' "$(fig photos_profile_ms)"
