@@ -38,8 +38,7 @@ for run in $(seq "$runs"); do
     fi
     xdotool windowactivate "$window" 2>/dev/null || true
     if [ -z "${buy_y:-}" ]; then
-        sleep 1
-        import -window "$window" "$out/welcome.png"
+        x11_settled "$out/welcome.png"
         find_buy_button "$out/welcome.png"
         [ -n "$buy_y" ] || { fail "no Comprar button"; break; }
     fi

@@ -21,24 +21,13 @@ trap x11_cleanup EXIT
 x11_start "$out/xvfb.log"
 step=0
 
-shot() { # shot NAME: a screenshot of the app's window, its file left in $last
+# shot NAME: a screenshot of the app's window once the app has handled the input sent so far
+# and the window has stopped changing (slides end, photographs arrive on their own time,
+# slower under the sanitizers); its file is left in $last.
+shot() {
     step=$((step + 1))
     last="$out/$(printf '%02d' "$step")-$1.png"
-    import -window "$window" "$last"
-}
-# shot_settled NAME: the same, once the window has stopped changing (photographs arrive on
-# their own time, slower under the sanitizers): two grabs half a second apart are alike.
-shot_settled() {
-    local previous="$out/settling.png" tries
-    import -window "$window" "$previous"
-    for tries in $(seq 20); do
-        sleep 0.5
-        shot "$1"
-        cmp -s "$last" "$previous" && break
-        step=$((step - 1))
-        mv "$last" "$previous"
-    done
-    rm -f "$previous"
+    x11_settled "$last"
 }
 # A picture to choose, made here.
 photo_file="$out/foto de prueba.jpg"
@@ -48,9 +37,7 @@ photo="${PHOTO:-$photo_file}"
 "${app[@]}" >"$out/app.log" 2>&1 &
 app_pid=$!
 wait_for_window || { echo "no window"; exit 1; }
-sleep 1
 xdotool mousemove 1590 1190 # out of the way: no hover in the first screenshot
-sleep 0.3
 echo "window $window: ${WIDTH}x${HEIGHT}"
 # The positions below are those of a 1280 x 800 window.
 [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 800 ] || { fail "the window is ${WIDTH}x${HEIGHT}, not 1280x800"; exit 1; }
@@ -67,23 +54,20 @@ sell_y=$(find_in_column "$welcome" "$sell_x" E0E0E0)
 
 # 2. "Comprar" opens the catalog: a white top bar with its back control.
 click "$buy_x" "$buy_y"
-shot_settled catalog; catalog="$last"
+shot catalog; catalog="$last"
 [ "$(pixel "$catalog" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "the catalog is on top" || fail "Comprar did not open the catalog"
 
 # 3. The keyboard moves to the fourth card ("MorvaneShoes") and opens its profile.
 xdotool key Down Return
-sleep 0.8
-shot_settled profile; profile="$last"
+shot profile; profile="$last"
 [ "$(pixel "$profile" $((WIDTH / 2)) 4)" = "FFFFFF" ] && cmp -s "$profile" "$catalog" && fail "the profile did not open" || pass "a profile is on top"
 # "Contactar" (the profile's first control, Space) changes nothing.
 xdotool key space
-sleep 0.4
 shot contact-pressed; contacted="$last"
 [ "$(/usr/bin/compare -metric AE "$profile" "$contacted" null: 2>&1 | cut -d' ' -f1 || true)" -lt 2000 ] &&
     pass "Contactar changed nothing" || fail "Contactar changed the screen"
 # The wheel scrolls the whole page.
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 3 / 4)) click 5 click 5 click 5
-sleep 0.5
 shot profile-scrolled; scrolled="$last"
 cmp -s "$profile" "$scrolled" && fail "the profile page did not scroll" || pass "the profile page scrolled"
 click 28 28
@@ -106,7 +90,6 @@ xdotool key Tab
 xdotool type --delay 10 "Hechas a mano, talla 40"
 xdotool key Tab
 xdotool type --delay 10 "25.00"
-sleep 0.5
 shot form-typed; typed="$last"
 fields="670x125+30+262" # the name and description fields, unfocused in both shots
 crop_diff() { # how many pixels of the fields' region differ between two screenshots
@@ -121,23 +104,22 @@ crop_diff() { # how many pixels of the fields' region differ between two screens
 # with dark text (a menu with no background of its own shows black on a display without a
 # compositor). Escape closes it.
 xdotool mousemove --window "$window" 300 285 click 3
-sleep 0.8
 eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/APP_/')"
 step=$((step + 1))
 last="$out/$(printf '%02d' "$step")-field-menu.png"
-import -window root -crop "${WIDTH}x${HEIGHT}+${APP_X}+${APP_Y}" +repage "$last"
+x11_settled "$out/screen.png" root # the menu is a window of its own: the screen, settled
+"$convert" "$out/screen.png" -crop "${WIDTH}x${HEIGHT}+${APP_X}+${APP_Y}" +repage "$last"
+rm -f "$out/screen.png"
 menu_fill=$(pixel "$last" 420 300)
 menu_ink=$("$convert" "$last" -crop 200x160+305+290 +repage -colorspace Gray -format '%[fx:int(255*minima)]' info:)
 [ $((16#${menu_fill:0:2})) -ge 230 ] && [ $((16#${menu_fill:2:2})) -ge 230 ] &&
     pass "the field's menu is light ($menu_fill)" || fail "the field's menu is #$menu_fill, not light"
 [ "$menu_ink" -lt 100 ] && pass "its text is dark" || fail "the menu's text is not dark ($menu_ink)"
 xdotool key Escape
-sleep 0.3
 
 # 7. Backspace with focus on the picture area (three fields back) goes nowhere: the form and
 # its texts stay. (Windows counts Backspace among its Back keys.)
 xdotool key shift+Tab shift+Tab shift+Tab BackSpace
-sleep 0.6
 shot backspace-on-picture; backspaced="$last"
 [ "$(pixel "$backspaced" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "Backspace left the form open" || fail "Backspace closed the form"
 [ "$(crop_diff "$typed" "$backspaced")" -lt 2000 ] && pass "Backspace kept the texts" || fail "Backspace changed the texts"
@@ -145,40 +127,25 @@ xdotool key Tab Tab Tab
 
 # 8. "Publicar Producto" (Tab, then Space) changes nothing: same screen, same texts.
 xdotool key Tab space
-sleep 0.5
 shot published; published="$last"
 [ "$(pixel "$published" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "still on the sell form" || fail "the form closed"
 [ "$(crop_diff "$typed" "$published")" -lt 2000 ] && pass "the texts stayed" || fail "the texts changed"
 
 # 9. The picture area opens the real file dialog; a typed path and Enter choose the picture.
 click $((WIDTH / 2)) "$area_y"
-dialog=""
 # The app's other window, once shown: Qt's dialog on Linux, Wine's own (which has no name, and
 # takes a few seconds to come up) under Wine.
-for _ in $(seq 100); do
-    for candidate in $(xdotool search --onlyvisible --pid "$app_pid" --class . 2>/dev/null); do
-        [ "$candidate" != "$window" ] || continue
-        eval "$(xdotool getwindowgeometry --shell "$candidate" | sed 's/^/DIALOG_/')"
-        [ "$DIALOG_WIDTH" -gt 300 ] && dialog=$candidate && break
-    done
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
+dialog=$(x11_other_window 300) || dialog=""
 if [ -n "$dialog" ]; then
     pass "a file dialog opened"
-    sleep 1.5 # drawn
     step=$((step + 1))
-    import -window "$dialog" "$out/$(printf '%02d' "$step")-file-dialog.png" || true
+    x11_settled "$out/$(printf '%02d' "$step")-file-dialog.png" "$dialog" # drawn
     # Without a window manager nothing gives Qt's dialog the keyboard; Wine gives its own
     # dialog the focus itself, and moving the X focus there breaks Wine's input.
     [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
     xdotool type --delay 25 "$photo" # Wine drops keys typed faster
     xdotool key Return
-    for _ in $(seq 100); do
-        xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable || break
-        sleep 0.1
-    done
-    sleep 1.5
+    x11_wait_unmapped "$dialog" || fail "the file dialog did not close"
 else
     fail "no file dialog"
 fi
@@ -190,7 +157,7 @@ after=$(pixel "$picked" $((WIDTH / 2)) "$area_y")
 # 10. Back, then the welcome screen in a portrait window.
 click 28 28
 xdotool windowsize --sync "$window" 800 1000 || true
-sleep 1
+x11_sync || true
 eval "$(xdotool getwindowgeometry --shell "$window")"
 shot welcome-portrait; portrait="$last"
 cp "$portrait" "$out/welcome-800x1000.png"

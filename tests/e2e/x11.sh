@@ -3,6 +3,7 @@
 # x11_cleanup from it:
 #   source x11.sh; failures=0; trap x11_cleanup EXIT; x11_start LOG
 convert=/usr/bin/convert
+x11_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # x11_start LOGFILE: starts Xvfb on a display number it picks itself and waits until it
 # answers; sets and exports DISPLAY and XDG_RUNTIME_DIR (a private 0700 folder, $x11_runtime).
@@ -56,7 +57,50 @@ find_in_column() {
         awk -v want="#$hex" 'toupper($3) == toupper(want) { split($1, p, /[,:]/); y[n++] = p[2] }
                              END { if (n) print y[int(n / 2)]; }'
 }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.8; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# x11_other_window SIDE: the id of a window of $app_pid other than $window, shown, at least SIDE
+# pixels each way (a dialog, not a tool tip), once there is one; fails after 20 s.
+x11_other_window() {
+    local candidate _
+    for _ in $(seq 200); do
+        for candidate in $(xdotool search --onlyvisible --pid "$app_pid" --class . 2>/dev/null); do
+            [ "$candidate" != "$window" ] || continue
+            eval "$(xdotool getwindowgeometry --shell "$candidate" | sed 's/^/OTHER_/')"
+            [ "$OTHER_WIDTH" -ge "$1" ] && [ "$OTHER_HEIGHT" -ge "$1" ] && echo "$candidate" && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+# x11_wait_unmapped WINDOW: returns once WINDOW is no longer shown; fails after 20 s.
+x11_wait_unmapped() {
+    local _
+    for _ in $(seq 200); do
+        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# x11_sync: returns once the app has handled every event sent to $window so far (it answers
+# the window manager's ping from its event loop); fails after 30 s.
+x11_sync() { /usr/bin/python3 "$x11_dir/ping_window.py" "$window" 30; }
+# x11_settled FILE [WINDOW]: a grab of WINDOW ($window) into FILE once the app has handled its
+# input and two grabs a quarter of a second apart are alike and not all black (a slide ends,
+# photographs land, a window mapped but not yet drawn gets drawn); after 10 s, the last grab.
+x11_settled() {
+    local file="$1" target="${2:-$window}" previous _
+    previous="$(dirname "$1")/settling-$$.png"
+    x11_sync || echo "the app did not answer the window manager's ping within 30 s"
+    import -window "$target" "$previous"
+    for _ in $(seq 40); do
+        sleep 0.25
+        import -window "$target" "$file"
+        cmp -s "$file" "$previous" &&
+            [ "$("$convert" "$file" -format '%[fx:maxima>0]' info:)" = 1 ] && break
+        mv "$file" "$previous"
+    done
+    rm -f "$previous"
+}
 # Where "Comprar" is on the welcome screen in FILE: sets buy_x and buy_y.
 find_buy_button() {
     buy_x=$((WIDTH / 2 - WIDTH * 5 / 200 - WIDTH * 20 / 100))

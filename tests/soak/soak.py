@@ -28,6 +28,7 @@ from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from close_window import close  # noqa: E402
+from ping_window import listen, ping, pong  # noqa: E402
 
 # Spanish text as sellers type it.
 WORDS = ["Café", "artesanía", "ñandú", "pan dulce", "¿Dónde?", "¡Oferta!", "canción", "güero",
@@ -52,9 +53,7 @@ class Soak:
         self.random = random.Random(args.seed)
         self.d = display.Display()
         self.root = self.d.screen().root
-        # The ping's answer is sent to the root window for the window manager: toolkits address
-        # it to those selecting structure (Qt) or substructure (others) events there.
-        self.root.change_attributes(event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask)
+        listen(self.d)  # for the answers to the window manager's ping
         self.atoms = {name: self.d.intern_atom(name) for name in
                       ("WM_PROTOCOLS", "_NET_WM_PING", "_NET_WM_PID", "WM_STATE")}
         self.recent = collections.deque(maxlen=40)
@@ -411,32 +410,15 @@ class Soak:
 
     # --- checks --------------------------------------------------------------------------
     def ping(self):
-        """Sends _NET_WM_PING as a window manager does and waits for the reply on the root
-        window; returns the seconds it took, or None past the limit."""
+        """Sends _NET_WM_PING as a window manager does and waits for the reply; returns the
+        seconds it took, or None past the limit."""
         self.ping_serial += 1
-        event = protocol.event.ClientMessage(
-            window=self.window, client_type=self.atoms["WM_PROTOCOLS"],
-            data=(32, [self.atoms["_NET_WM_PING"], self.ping_serial, self.window.id, 0, 0]))
-        self.window.send_event(event, event_mask=X.NoEventMask)
-        self.d.flush()
-        return self.pong(self.args.ping_limit)
-
-    def pong(self, limit):
-        """Waits up to limit seconds for the answer to the last ping; the seconds it took."""
-        start = time.monotonic()
-        while time.monotonic() - start < limit:
-            while self.d.pending_events():
-                e = self.d.next_event()
-                if (e.type == X.ClientMessage and e.client_type == self.atoms["WM_PROTOCOLS"]
-                        and e.data[1][0] == self.atoms["_NET_WM_PING"]
-                        and e.data[1][1] == self.ping_serial):
-                    return time.monotonic() - start
-            time.sleep(0.002)
-        return None
+        ping(self.d, self.window, self.ping_serial)
+        return pong(self.d, self.ping_serial, self.args.ping_limit)
 
     def late_answer(self):
         """After a ping went unanswered: whether the app was slow or has stopped."""
-        late = self.pong(10)
+        late = pong(self.d, self.ping_serial, 10)
         return ("it came %.1f s after the ping" % (self.args.ping_limit + late)
                 if late is not None else "none within another 10 s")
 

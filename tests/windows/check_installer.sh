@@ -29,8 +29,7 @@ source "$root/tests/e2e/x11.sh" # helpers only: the display is the caller's
 wine "C:\\Program Files\\Tarvelo\\tarvelo.exe" >"$out/app.log" 2>&1 &
 app_pid=$!
 if wait_for_window; then
-    sleep 2
-    import -window "$window" "$out/welcome.png"
+    x11_settled "$out/welcome.png"
     find_buy_button "$out/welcome.png"
     [ -n "$buy_y" ] && pass "the installed exe shows the welcome screen" || fail "no welcome screen"
 else
@@ -41,8 +40,8 @@ wineserver -k || true
 
 wine "C:\\Program Files\\Tarvelo\\Uninstall.exe" /S
 wineserver -w
-sleep 2 # the uninstaller finishes from a copy of itself
-wineserver -w
+# The uninstaller finishes from a copy of itself, which may start after the first wait ends.
+for _ in $(seq 100); do [ -e "$install_dir" ] || break; sleep 0.1; wineserver -w; done
 [ ! -e "$install_dir" ] && pass "the uninstaller removed Program Files\\Tarvelo" ||
     fail "left behind: $(find "$install_dir" | tr '\n' ' ')"
 [ ! -e "$menu" ] && pass "the uninstaller removed the shortcuts" || fail "the Start-menu folder is still there"
