@@ -23,10 +23,6 @@ cleanup() {
 source tests/e2e/x11.sh
 source tests/e2e/photo_hosts.sh
 trap cleanup EXIT
-if [ "$(id -u)" != 0 ]; then
-    echo "needs root (a private network namespace): skipped"
-    exit 0
-fi
 
 if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
     # Outside the namespace, where Debian's archive is reachable.

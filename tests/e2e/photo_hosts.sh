@@ -38,9 +38,15 @@ stand_in_photos() {
 
 # photo_hosts_enter OUTDIR "$@": the first time, empties OUTDIR and runs the calling script
 # again inside a new namespace (this call does not return); inside, sets the namespace up.
+# Without root there is no namespace: it says so and ends the script with status 77, which
+# CTest counts as skipped.
 photo_hosts_enter() {
     local dir="$1"
     shift
+    if [ "$(id -u)" != 0 ]; then
+        echo "SKIP: needs root (a private network namespace for the stand-in photo hosts)"
+        exit 77
+    fi
     if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
         rm -rf "$dir"
         mkdir -p "$dir"

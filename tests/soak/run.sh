@@ -16,10 +16,6 @@ out="$(realpath -m "$1")" # absolute: Wine takes no relative prefix
 server="$2"
 shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
-if [ "$(id -u)" != 0 ]; then
-    echo "SKIP: the soak needs root (a private network namespace for the stand-in photo hosts)"
-    exit 77
-fi
 
 source "$here/../e2e/photo_hosts.sh"
 if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
