@@ -8,11 +8,12 @@ bash scripts/setup.sh debug >/dev/null
 ctest --test-dir build/debug -R '^(e2e|e2e_photos)$' --output-on-failure
 walk=build/debug/tests/e2e-photos/walk
 offline=build/debug/tests/e2e-artifacts
-cp "$walk/01-welcome.png" docs/welcome.png
+# Screenshots are numbered by step; they are taken here by name.
+cp "$walk"/[0-9][0-9]-welcome.png docs/welcome.png
 cp "$walk/welcome-800x1000.png" docs/welcome-portrait.png
-cp "$walk/02-catalog.png" docs/catalog.png
-cp "$walk/05-profile-scrolled.png" docs/profile.png
-cp "$walk/08-sell-form.png" docs/sell-form.png
-cp "$walk/13-picture-chosen.png" docs/sell-form-picture.png
-cp "$offline/02-catalog.png" docs/catalog-offline.png
+cp "$walk"/[0-9][0-9]-catalog.png docs/catalog.png
+cp "$walk"/[0-9][0-9]-profile-scrolled.png docs/profile.png
+cp "$walk"/[0-9][0-9]-sell-form.png docs/sell-form.png
+cp "$walk"/[0-9][0-9]-picture-chosen.png docs/sell-form-picture.png
+cp "$offline"/[0-9][0-9]-catalog.png docs/catalog-offline.png
 echo "screenshots copied into docs/"
