@@ -54,8 +54,7 @@ class Soak:
         self.d = display.Display()
         self.root = self.d.screen().root
         listen(self.d)  # for the answers to the window manager's ping
-        self.atoms = {name: self.d.intern_atom(name) for name in
-                      ("WM_PROTOCOLS", "_NET_WM_PING", "_NET_WM_PID", "WM_STATE")}
+        self.net_wm_pid = self.d.intern_atom("_NET_WM_PID")
         self.recent = collections.deque(maxlen=40)
         self.actions = 0
         self.longest_ping = 0.0
@@ -98,7 +97,7 @@ class Soak:
 
     def window_pid(self, w):
         try:
-            prop = w.get_full_property(self.atoms["_NET_WM_PID"], X.AnyPropertyType)
+            prop = w.get_full_property(self.net_wm_pid, X.AnyPropertyType)
             return int(prop.value[0]) if prop else None
         except error.XError:
             return None
