@@ -180,6 +180,15 @@ QPixmap wholeShadow(const RingKey& key, double elevation, double ratio)
     return pixmap;
 }
 
+// Whether a shadow of this logical size is too small for the four strips: on the device, the
+// side strips between the corners (or the top and bottom ones) would have no pixels left, a
+// case that whole pixels make depend on the ratio (a 20 px shadow with 10 px corners at 1.01).
+bool tooSmallForStrips(QSize size, int margin, double ratio)
+{
+    const int m = qCeil(margin * ratio);
+    return qCeil(size.width() * ratio) <= 2 * m || qCeil(size.height() * ratio) <= 2 * m;
+}
+
 const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const QRectF& surface,
                              double ratio)
 {
@@ -191,7 +200,7 @@ const ShadowRing& shadowRing(const NinePatch& patch, const RingKey& key, const Q
         const qsizetype bytes = bytesOf(ring);
         return cache.insert(key, std::move(ring), bytes);
     };
-    if (key.size.width() < 2 * patch.margin || key.size.height() < 2 * patch.margin) {
+    if (tooSmallForStrips(key.size, patch.margin, ratio)) {
         ShadowRing ring;
         ring.whole = wholeShadow(key, key.elevation / 100.0, ratio);
         return keep(std::move(ring));
@@ -261,7 +270,7 @@ void paintRaised(QPainter& painter, const QRectF& surface, double radius, double
     const QRect target = surface.adjusted(-pad, -pad, pad, pad)
                              .translated(0, verticalOffset(elevation))
                              .toAlignedRect();
-    const bool small = target.width() < 2 * patch.margin || target.height() < 2 * patch.margin;
+    const bool small = tooSmallForStrips(target.size(), patch.margin, ratio);
     // The strips hold the surface's corners only while the shadow's offset stays inside them.
     const bool surfaceInRing = filled && !small && verticalOffset(elevation) < radius;
     if (filled && !surfaceInRing) {

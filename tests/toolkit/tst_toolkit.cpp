@@ -2,6 +2,7 @@
 #include "support/child_test.h"
 #include "support/grid_fixture.h"
 #include "support/hosted.h"
+#include "support/warning_test.h"
 #include "toolkit/byte_cache.h"
 #include "toolkit/card.h"
 #include "toolkit/card_grid.h"
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn();
 
     void surfaceFromTheCacheMatchesOnePaintedDirectly_data();
+    void shadowsOfEverySizePaintCleanly_data();
+    void shadowsOfEverySizePaintCleanly();
     void smallSurfaceShadowIsALargeOnesCutToSize_data();
     void smallSurfaceShadowIsALargeOnesCutToSize();
     void surfaceFromTheCacheMatchesOnePaintedDirectly();
@@ -570,6 +573,32 @@ void TestToolkit::surfaceFromTheCacheMatchesOnePaintedDirectly()
     // The middle of the surface is the fill.
     const QPoint middle = (surface.center() * ratio).toPoint();
     QCOMPARE(cached.pixelColor(middle), QColor(Qt::white));
+}
+
+void TestToolkit::shadowsOfEverySizePaintCleanly_data()
+{
+    QTest::addColumn<double>("ratio");
+    for (const double ratio : {1.0, 1.01, 1.25, 1.5, 2.0, 2.5})
+        QTest::addRow("ratio %.2f", ratio) << ratio;
+}
+
+void TestToolkit::shadowsOfEverySizePaintCleanly()
+{
+    // Every surface size from nothing to well past the shadow's corners, at pixel ratios whole
+    // and fractional: where the strips between the corners would have no pixels, a shadow
+    // painted an empty image (Qt: "QPainter::begin: Paint device returned engine == 0").
+    TARVELO_WARNINGS_EXPECTED();
+    QFETCH(double, ratio);
+    QImage canvas(QSize(400, 200) * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    for (int side = 1; side <= 60; ++side) {
+        for (const QSizeF size : {QSizeF(side, side), QSizeF(200, side), QSizeF(side, 120)}) {
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            Elevation::paintShadow(painter, QRectF(QPointF(40, 30), size), 15, 4);
+            Elevation::paintSurface(painter, QRectF(QPointF(40, 30), size), 15, 4, Qt::white);
+        }
+    }
 }
 
 void TestToolkit::smallSurfaceShadowIsALargeOnesCutToSize_data()
