@@ -1,59 +1,9 @@
 #pragma once
 
-#include "toolkit/card.h"
+#include "toolkit/card_delegate.h"
+#include "toolkit/grid_geometry.h"
 
-#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
-#include <QMarginsF>
-#include <QSet>
-#include <QUrl>
-
-// Where the cells of a fixed-column grid lie.
-struct GridGeometry {
-    int columns = 3;
-    double gapAcross = 0;
-    double gapDown = 0;
-    double cellAspect = 1; // width / height
-    QMarginsF insets;
-
-    double cellWidth(double width) const;
-    double cellHeight(double width) const { return cellWidth(width) / cellAspect; }
-    int rowCount(int items) const { return (items + columns - 1) / columns; }
-    double contentHeight(double width, int items) const;
-    // The cell of item in a grid of width, with the content's top at 0.
-    QRectF cellRect(double width, int item) const;
-};
-
-// Paints one card per model row: the title, subtitle and detail roles of EntryListModel,
-// and the photograph at the image-address role, asked of the image loader at the size the
-// card shows it. A photograph that failed for an earlier screen is tried again by this one.
-class CardDelegate : public QAbstractItemDelegate {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(CardDelegate)
-
-public:
-    explicit CardDelegate(QObject* parent = nullptr);
-
-    void setStyle(const CardStyle& style) { m_style = style; }
-    const CardStyle& style() const { return m_style; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Asks for the photograph of index shown in rect without painting it.
-    void prefetch(const QModelIndex& index, const QRectF& rect, double pixelRatio) const;
-    PhotoState photoState(const QUrl& url) const;
-
-Q_SIGNALS:
-    void photoChanged(const QUrl& url);
-
-private:
-    QImage photo(const QModelIndex& index, const QRectF& rect, double pixelRatio,
-                 PhotoState* state) const;
-
-    CardStyle m_style;
-    mutable QSet<QUrl> m_asked; // addresses this delegate has asked for
-};
 
 // A grid of cards with a fixed number of columns over a list model. It paints only the cells
 // in view, so its cost follows the window, not the list. In ShrinkWrap mode it is as tall as

@@ -1,9 +1,11 @@
 #include "toolkit/toolkit.h"
 
+#include "toolkit/card_grid_accessible.h"
 #include "toolkit/feedback.h"
 #include "toolkit/image_decoder.h"
 #include "toolkit/navigator.h"
 
+#include <QAccessible>
 #include <QApplication>
 
 void Toolkit::install(QApplication& app)
@@ -11,4 +13,5 @@ void Toolkit::install(QApplication& app)
     Feedback::watchInput(app);
     Navigator::routeBackButton(app);
     installDecoderSettings();
+    QAccessible::installFactory(cardGridAccessible);
 }
