@@ -585,6 +585,14 @@ def main():
         soak.run()
     except (Failure, OSError, error.XError) as failure:
         print("FAIL: %s" % failure)
+        app = getattr(soak, "app", None)
+        if app and app.poll() is not None and not isinstance(failure, Failure):
+            # The window went with its process: what the driver tripped over is the exit.
+            print("the app had ended, status %d" % app.returncode)
+        stderr_path = getattr(soak, "stderr_path", None)
+        if stderr_path and os.path.getsize(stderr_path):
+            with open(stderr_path, errors="replace") as f:
+                print("its stderr ends with:\n" + "".join(f.readlines()[-10:]).rstrip())
         print("seed %d; the last actions:" % args.seed)
         for line in soak.recent:
             print("  " + line)
@@ -594,7 +602,6 @@ def main():
             if subprocess.run(["import", "-window", str(soak.window.id), shot],
                               stderr=subprocess.DEVNULL).returncode == 0:
                 print("the window at the failure: %s" % shot)
-        app = getattr(soak, "app", None)
         # Alive and not answering, or not showing: where each of its threads is. (Under Wine
         # also Wine's debugger, which names the Windows modules and functions on each stack.)
         pid = str(getattr(soak, "pid", app.pid) if app else 0)
