@@ -597,10 +597,15 @@ def main():
         for line in soak.recent:
             print("  " + line)
         print("replay: soak.py --seed %d ..." % args.seed)
-        if getattr(soak, "window", None):
+        if getattr(soak, "window", None) and app and app.poll() is None:
             shot = os.path.join(args.out, "failure.png")
-            if subprocess.run(["import", "-window", str(soak.window.id), shot],
-                              stderr=subprocess.DEVNULL).returncode == 0:
+            try:
+                # (import waits for ever on a window that has gone meanwhile)
+                taken = subprocess.run(["import", "-window", str(soak.window.id), shot],
+                                       stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+            except subprocess.TimeoutExpired:
+                taken = False
+            if taken:
                 print("the window at the failure: %s" % shot)
         # Alive and not answering, or not showing: where each of its threads is. (Under Wine
         # also Wine's debugger, which names the Windows modules and functions on each stack.)
