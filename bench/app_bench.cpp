@@ -180,21 +180,34 @@ void settle(Stack& stack)
     QCoreApplication::processEvents();
 }
 
+// The baseline of a push: a bare window of the given size whose stacked pages switch between
+// two empty ones.
+struct BarePages {
+    QStackedWidget pages;
+    explicit BarePages(QSize size)
+    {
+        pages.addWidget(new QWidget);
+        pages.addWidget(new QWidget);
+        pages.resize(size);
+        pages.show();
+        expect(QTest::qWaitForWindowExposed(&pages), "bare window shown");
+    }
+    // Switches the page; the milliseconds to the end of the window's repaint.
+    double switchPage()
+    {
+        benchApp()->startWatch(&pages);
+        pages.setCurrentIndex(1 - pages.currentIndex());
+        return benchApp()->waitForFrame();
+    }
+};
+
 void benchPush(Stack& stack)
 {
     // Baseline: a stacked widget switching to an empty page, in a window of the same size.
-    QStackedWidget bare;
-    bare.addWidget(new QWidget);
-    bare.addWidget(new QWidget);
-    bare.resize(1280, 800);
-    bare.show();
-    expect(QTest::qWaitForWindowExposed(&bare), "bare window shown");
-
+    BarePages bare(QSize(1280, 800));
     QList<double> baseline, catalog, profile, sell;
     for (int i = 0; i < 21; ++i) {
-        benchApp()->startWatch(&bare);
-        bare.setCurrentIndex(1 - bare.currentIndex());
-        baseline << benchApp()->waitForFrame();
+        baseline << bare.switchPage();
 
         benchApp()->startWatch(&stack.app);
         stack.splash()->buyButton()->click();
@@ -230,12 +243,7 @@ void benchPush(Stack& stack)
 void benchLargeWindow(Stack& stack)
 {
     const QSize large(4000, 3000);
-    QStackedWidget bare;
-    bare.addWidget(new QWidget);
-    bare.addWidget(new QWidget);
-    bare.resize(large);
-    bare.show();
-    expect(QTest::qWaitForWindowExposed(&bare), "bare window shown");
+    BarePages bare(large);
     stack.app.resize(large);
     stack.splash()->buyButton()->click();
     settle(stack);
@@ -246,9 +254,7 @@ void benchLargeWindow(Stack& stack)
 
     QList<double> baseline, repaint, push;
     for (int i = 0; i < 9; ++i) {
-        benchApp()->startWatch(&bare);
-        bare.setCurrentIndex(1 - bare.currentIndex());
-        baseline << benchApp()->waitForFrame();
+        baseline << bare.switchPage();
 
         benchApp()->startWatch(&stack.app);
         grid->viewport()->update();
