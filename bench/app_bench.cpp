@@ -17,12 +17,12 @@
 #include "support/local_network.h"
 #include "support/photo_faults.h"
 #include "support/probes.h"
-#include "toolkit/card_grid.h"
 #include "toolkit/entry_model.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
 #include "toolkit/navigator.h"
 #include "toolkit/raised_button.h"
+#include "toolkit/scrolling_card_grid.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
@@ -215,7 +215,7 @@ void benchPush(Stack& stack)
         settle(stack);
 
         auto* screen = qobject_cast<CatalogScreen*>(stack.navigator->top());
-        CardGridView* grid = screen->grid();
+        ScrollingCardGrid* grid = screen->grid();
         const QRect card = grid->visualRect(grid->model()->index(0, 0));
         benchApp()->startWatch(&stack.app);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center());
@@ -248,7 +248,7 @@ void benchLargeWindow(Stack& stack)
     stack.splash()->buyButton()->click();
     settle(stack);
     auto* catalog = qobject_cast<CatalogScreen*>(stack.navigator->top());
-    CardGridView* grid = catalog->grid();
+    ScrollingCardGrid* grid = catalog->grid();
     expect(spinUntil([] { return ImageLoader::instance().isIdle(); }), "photographs loaded");
     QTest::qWait(300); // their repaints
 
@@ -431,7 +431,7 @@ void benchScale(Stack& stack)
 
 // The trial of Qt's own view for the grid: a QListView in icon mode (left to right, wrapping,
 // uniform item sizes, static movement, the grid size set from GridGeometry) with the same card
-// delegate and model, against CardGridView, both in a window of the catalog's size: the first
+// delegate and model, against ScrollingCardGrid, both in a window of the catalog's size: the first
 // frame, and a frame after the window narrows by 10 px (the grid size follows the width).
 void benchListViewTrial()
 {
@@ -479,7 +479,7 @@ void benchListViewTrial()
         const auto [listFirst, listResize] =
             measure(list, [&](int width) { list.setGridSize(cellSize(width)); });
 
-        CardGridView grid(CardGridView::Mode::Scrolling);
+        ScrollingCardGrid grid;
         grid.setGridGeometry(geometry);
         const auto [gridFirst, gridResize] = measure(grid, [](int) {});
         std::printf("listview_%d_first_ms %.3f\nlistview_%d_resize_ms %.3f\n"

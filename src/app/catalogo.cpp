@@ -2,9 +2,9 @@
 
 #include "app/card_look.h"
 #include "app/us_perfiles.h"
-#include "toolkit/card_grid.h"
 #include "toolkit/navigator.h"
 #include "toolkit/screen_metrics.h"
+#include "toolkit/scrolling_card_grid.h"
 #include "toolkit/theme.h"
 
 #include <QLabel>
@@ -61,10 +61,10 @@ CatalogScreen::CatalogScreen(QList<SharedEntry> stores, QWidget* parent)
     m_introduction->setWordWrap(true);
     m_introduction->setTextFormat(Qt::PlainText);
 
-    m_grid = new CardGridView(CardGridView::Mode::Scrolling, this);
+    m_grid = new ScrollingCardGrid(this);
     m_grid->setModel(m_model);
     m_grid->setAccessibleName(tr("Tiendas"));
-    connect(m_grid, &CardGridView::cardActivated, this, &CatalogScreen::openStore);
+    connect(m_grid, &ScrollingCardGrid::cardActivated, this, &CatalogScreen::openStore);
 
     // The introduction is a narrow block: its insets are its holder's margins.
     auto* block = new QWidget(this);

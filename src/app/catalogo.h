@@ -3,7 +3,7 @@
 #include "toolkit/entry_model.h"
 #include "toolkit/screen.h"
 
-class CardGridView;
+class ScrollingCardGrid;
 class QLabel;
 class QVBoxLayout;
 
@@ -25,7 +25,7 @@ public:
     void applyMetrics() override;
 
     const QList<SharedEntry>& stores() const { return m_stores; }
-    CardGridView* grid() const { return m_grid; }
+    ScrollingCardGrid* grid() const { return m_grid; }
     QLabel* introduction() const { return m_introduction; }
 
     static QList<SharedEntry> sampleStores();
@@ -36,7 +36,7 @@ private:
     QList<SharedEntry> m_stores;
     EntryListModel* m_model = nullptr;
     QLabel* m_introduction = nullptr;
-    CardGridView* m_grid = nullptr;
+    ScrollingCardGrid* m_grid = nullptr;
     QVBoxLayout* m_column = nullptr;
     QVBoxLayout* m_introductionBlock = nullptr;
 };

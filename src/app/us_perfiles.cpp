@@ -2,8 +2,8 @@
 
 #include "app/card_look.h"
 
-#include "toolkit/card_grid.h"
 #include "toolkit/image_view.h"
+#include "toolkit/in_page_card_grid.h"
 #include "toolkit/raised_button.h"
 #include "toolkit/screen_metrics.h"
 #include "toolkit/theme.h"
@@ -79,7 +79,7 @@ StoreProfileScreen::StoreProfileScreen(SharedEntry store, QWidget* parent)
                                      {QStringLiteral("name"), QStringLiteral("description"),
                                       QStringLiteral("price"), QStringLiteral("imageUrl")},
                                      this);
-    m_grid = new CardGridView(CardGridView::Mode::ShrinkWrap, content);
+    m_grid = new InPageCardGrid(content);
     m_grid->setModel(model);
     m_grid->setAccessibleName(tr("Productos Disponibles"));
 

@@ -3,7 +3,7 @@
 #include "toolkit/entry_model.h"
 #include "toolkit/screen.h"
 
-class CardGridView;
+class InPageCardGrid;
 class NetworkImageView;
 class QLabel;
 class QAbstractButton;
@@ -29,7 +29,7 @@ public:
     const SharedEntry& store() const { return m_store; }
     const QList<SharedEntry>& products() const { return m_products; }
     QScrollArea* page() const { return scrollArea(); }
-    CardGridView* productGrid() const { return m_grid; }
+    InPageCardGrid* productGrid() const { return m_grid; }
     NetworkImageView* photo() const { return m_photo; }
     QAbstractButton* contactButton() const;
     QLabel* nameLabel() const { return m_name; }
@@ -46,6 +46,6 @@ private:
     QLabel* m_description = nullptr;
     RaisedButton* m_contact = nullptr;
     QLabel* m_heading = nullptr;
-    CardGridView* m_grid = nullptr;
+    InPageCardGrid* m_grid = nullptr;
     QList<class QSpacerItem*> m_gaps; // after the photo, name, description, button, heading
 };

@@ -62,11 +62,8 @@ public:
     }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid() && m_view->activatesCards()) {
-            const QModelIndex index = m_view->model()->index(m_row, 0);
-            m_view->setCurrentIndex(index);
-            Q_EMIT m_view->cardActivated(index);
-        }
+        if (name == pressAction() && isValid() && m_view->activatesCards())
+            m_view->activateCard(m_view->model()->index(m_row, 0));
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     QAccessible::State state() const override

@@ -7,10 +7,11 @@
 #include "support/https_server.h"
 #include "support/local_network.h"
 #include "support/probes.h"
-#include "toolkit/card_grid.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
+#include "toolkit/in_page_card_grid.h"
 #include "toolkit/raised_button.h"
+#include "toolkit/scrolling_card_grid.h"
 #include "toolkit/theme.h"
 
 #include <QAccessible>
@@ -106,7 +107,7 @@ void TestCatalog::catalogGeometry()
              metrics.horizontalAdvance(intro->text()) > intro->width());
     const int introBottom = inWindow(intro).bottom() + 1;
 
-    CardGridView* grid = catalog->grid();
+    ScrollingCardGrid* grid = catalog->grid();
     const QAbstractItemModel* model = grid->model();
     const QRect first = grid->visualRect(model->index(0, 0));
     const QRect third = grid->visualRect(model->index(2, 0));
@@ -180,7 +181,7 @@ void TestCatalog::tappingAStoreOpensItsProfile()
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
-    CardGridView* grid = catalog->grid();
+    ScrollingCardGrid* grid = catalog->grid();
     const QModelIndex morvane = grid->model()->index(3, 0);
     grid->scrollTo(morvane);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(morvane).center());
@@ -240,7 +241,7 @@ void TestCatalog::profileShowsFiveProductsInRowsOfThree()
     window.settle();
     auto* profile = window.top<StoreProfileScreen>();
     QCOMPARE(profile->products().size(), 5);
-    CardGridView* grid = profile->productGrid();
+    InPageCardGrid* grid = profile->productGrid();
     QSet<QString> photos;
     for (int i = 0; i < 5; ++i) {
         const StringMap& product = *profile->products().at(i);
@@ -315,7 +316,7 @@ void TestCatalog::catalogAsksOnlyForVisiblePhotographs()
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
-    CardGridView* grid = catalog->grid();
+    ScrollingCardGrid* grid = catalog->grid();
     QTRY_VERIFY(m_server->totalRequests() > 0);
     QTRY_VERIFY(ImageLoader::instance().isIdle()); // every request made has been answered
     QSet<QString> visible;

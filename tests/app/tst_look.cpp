@@ -12,12 +12,13 @@
 #include "support/fake_services.h"
 #include "support/local_network.h"
 #include "support/warning_test.h"
-#include "toolkit/card_grid.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
+#include "toolkit/in_page_card_grid.h"
 #include "toolkit/outlined_field.h"
 #include "toolkit/raised_button.h"
 #include "toolkit/screen_metrics.h"
+#include "toolkit/scrolling_card_grid.h"
 #include "toolkit/theme.h"
 #include "toolkit/toolkit.h"
 
@@ -279,7 +280,7 @@ void TestLook::catalog()
               widthPercent(2) + heightPercent(2));
     look.colour(QStringLiteral("introduction"), look.ink(textBox(intro)), Theme::text, 30);
 
-    CardGridView* grid = catalog->grid();
+    ScrollingCardGrid* grid = catalog->grid();
     const auto card = [grid](int row) { return cardInWindow(grid, row); };
     look.near(QStringLiteral("introduction to the first row"), gap(textBox(intro), card(0)),
               heightPercent(2) + widthPercent(2), 1.5);
@@ -341,7 +342,7 @@ void TestLook::profile()
     look.text(QStringLiteral("heading"), heading, 18, 700);
     look.colour(QStringLiteral("heading"), look.ink(textBox(heading)), Theme::text);
 
-    CardGridView* grid = profile->productGrid();
+    InPageCardGrid* grid = profile->productGrid();
     const auto card = [grid](int row) { return cardInWindow(grid, row); };
     const QRect gridBox = inWindow(grid);
     look.near(QStringLiteral("heading to grid"), gap(textBox(heading), gridBox), heightPercent(2));

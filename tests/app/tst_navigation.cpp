@@ -8,9 +8,9 @@
 #include "support/https_server.h"
 #include "support/local_network.h"
 #include "support/photo_faults.h"
-#include "toolkit/card_grid.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/raised_button.h"
+#include "toolkit/scrolling_card_grid.h"
 #include "toolkit/theme.h"
 #include "toolkit/top_bar.h"
 
@@ -46,7 +46,7 @@ void TestNavigation::everyScreenHasTheOneBackground()
         click(window.top<SplashScreen>()->buyButton());
     if (screen == QLatin1String("profile")) {
         window.settle();
-        CardGridView* grid = window.top<CatalogScreen>()->grid();
+        ScrollingCardGrid* grid = window.top<CatalogScreen>()->grid();
         const QModelIndex store = grid->model()->index(0, 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(store).center());
     }

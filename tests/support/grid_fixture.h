@@ -1,7 +1,8 @@
 #pragma once
 
-#include "toolkit/card_grid.h"
 #include "toolkit/entry_model.h"
+#include "toolkit/in_page_card_grid.h"
+#include "toolkit/scrolling_card_grid.h"
 
 #include <QPointer>
 
@@ -36,19 +37,19 @@ inline GridGeometry gridGeometry(int columns, double aspect, double gapAcross = 
     return g;
 }
 
-// A card grid over a model of entries (name, description, photo), laid out by geometry. The
-// view is a window of its own until a test puts it somewhere else.
-struct GridFixture {
+// A card grid (ScrollingCardGrid or InPageCardGrid) over a model of entries (name,
+// description, photo), laid out by geometry. The view is a window of its own until a test puts
+// it somewhere else.
+template <class Grid> struct GridFixture {
     EntryListModel model;
-    QPointer<CardGridView> view;
+    QPointer<Grid> view;
 
-    GridFixture(const QList<SharedEntry>& entries, CardGridView::Mode mode,
-                const GridGeometry& geometry)
+    GridFixture(const QList<SharedEntry>& entries, const GridGeometry& geometry)
         : model(entries, {QStringLiteral("name"),
                           QStringLiteral("description"),
                           {},
                           QStringLiteral("imageUrl")})
-        , view(new CardGridView(mode))
+        , view(new Grid)
     {
         view->setModel(&model);
         view->setGridGeometry(geometry);

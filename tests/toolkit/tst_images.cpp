@@ -5,7 +5,6 @@
 #include "support/local_network.h"
 #include "support/photo_faults.h"
 #include "support/probes.h"
-#include "toolkit/card_grid.h"
 #include "toolkit/entry_model.h"
 #include "toolkit/image_decoder.h"
 #include "toolkit/image_loader.h"
@@ -386,8 +385,8 @@ void TestImages::sameAddressSharesOneRequest()
             {QStringLiteral("description"), QStringLiteral("x")},
             {QStringLiteral("imageUrl"), QStringLiteral("https://photos.test/shared.jpg")}}));
     }
-    GridFixture fixture(six, CardGridView::Mode::Scrolling, gridGeometry(3, 1));
-    CardGridView& grid = *fixture.view;
+    GridFixture<ScrollingCardGrid> fixture(six, gridGeometry(3, 1));
+    ScrollingCardGrid& grid = *fixture.view;
     grid.resize(600, 400);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));

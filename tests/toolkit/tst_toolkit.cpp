@@ -5,7 +5,6 @@
 #include "support/warning_test.h"
 #include "toolkit/byte_cache.h"
 #include "toolkit/card.h"
-#include "toolkit/card_grid.h"
 #include "toolkit/elevation.h"
 #include "toolkit/entry_model.h"
 #include "toolkit/navigator.h"
@@ -21,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -125,7 +125,8 @@ private Q_SLOTS:
     void gridGeometryPlacesCellsInRowsOfColumns();
     void gridHitTestingMatchesVisualRects();
     void gridKeyboardMovesAndActivates();
-    void shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn();
+    void gridRepaintsTheWholeShadowOfAHoveredCard();
+    void inPageGridIsAsTallAsItsRowsAndPassesTheWheelOn();
 
     void surfaceFromTheCacheMatchesOnePaintedDirectly_data();
     void shadowsOfEverySizePaintCleanly_data();
@@ -393,9 +394,8 @@ void TestToolkit::gridGeometryPlacesCellsInRowsOfColumns()
 
 void TestToolkit::gridHitTestingMatchesVisualRects()
 {
-    GridFixture grid(cardEntries(100), CardGridView::Mode::Scrolling,
-                     gridGeometry(3, 1, 10, 10, 5));
-    CardGridView& view = *grid.view;
+    GridFixture<ScrollingCardGrid> grid(cardEntries(100), gridGeometry(3, 1, 10, 10, 5));
+    ScrollingCardGrid& view = *grid.view;
     const EntryListModel& model = grid.model;
     view.resize(320, 240);
     view.show();
@@ -422,8 +422,8 @@ void TestToolkit::gridHitTestingMatchesVisualRects()
 
 void TestToolkit::gridKeyboardMovesAndActivates()
 {
-    GridFixture grid(cardEntries(7), CardGridView::Mode::Scrolling, gridGeometry(3, 1));
-    CardGridView& view = *grid.view;
+    GridFixture<ScrollingCardGrid> grid(cardEntries(7), gridGeometry(3, 1));
+    ScrollingCardGrid& view = *grid.view;
     const EntryListModel& model = grid.model;
     view.resize(300, 200);
     view.show();
@@ -432,7 +432,7 @@ void TestToolkit::gridKeyboardMovesAndActivates()
     view.setFocus(Qt::TabFocusReason);
     QCOMPARE(view.currentIndex().row(), 0);
 
-    QSignalSpy activated(&view, &CardGridView::cardActivated);
+    QSignalSpy activated(&view, &ScrollingCardGrid::cardActivated);
     QTest::keyClick(&view, Qt::Key_Right);
     QTest::keyClick(&view, Qt::Key_Down);
     QCOMPARE(view.currentIndex().row(), 4);
@@ -454,11 +454,44 @@ void TestToolkit::gridKeyboardMovesAndActivates()
              QStringLiteral("Card 1"));
 }
 
-void TestToolkit::shrinkWrappedGridIsAsTallAsItsRowsAndPassesTheWheelOn()
+void TestToolkit::gridRepaintsTheWholeShadowOfAHoveredCard()
+{
+    GridFixture<ScrollingCardGrid> grid(cardEntries(6), gridGeometry(3, 0.75, 60, 60, 60));
+    ScrollingCardGrid& view = *grid.view;
+    CardStyle style;
+    style.elevation = 12; // 24 when hovered: a shadow reaching far past the card
+    view.setCardStyle(style);
+    view.resize(700, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // What the window holds against a full repaint of it: a card repainted in too small an area
+    // leaves part of its raised shadow missing, or behind once lowered.
+    const auto shown = [&] {
+        return view.screen()
+            ->grabWindow(view.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto repainted = [&] {
+        return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE(shown(), repainted());
+    const QImage lowered = shown();
+
+    const QRect middle = view.visualRect(grid.model.index(1, 0));
+    QTest::mouseMove(view.viewport(), middle.center());
+    QTRY_VERIFY(shown() != lowered);
+    QTRY_COMPARE(shown(), repainted());
+    QTest::mouseMove(view.viewport(), QPoint(middle.center().x(), middle.top() / 2)); // the inset
+    QTRY_COMPARE(shown(), lowered);
+    QCOMPARE(repainted(), lowered);
+}
+
+void TestToolkit::inPageGridIsAsTallAsItsRowsAndPassesTheWheelOn()
 {
     const GridGeometry g = gridGeometry(3, 0.9, 10, 20, 10);
-    GridFixture fixture(cardEntries(5), CardGridView::Mode::ShrinkWrap, g);
-    CardGridView* grid = fixture.view;
+    GridFixture<InPageCardGrid> fixture(cardEntries(5), g);
+    InPageCardGrid* grid = fixture.view;
     const EntryListModel& model = fixture.model;
     QScrollArea page;
     page.setWidgetResizable(true);
