@@ -50,10 +50,15 @@ QRect CardGridView::visualRect(const QModelIndex& index) const
         .toAlignedRect();
 }
 
-QRect CardGridView::paintedArea(const QModelIndex& index) const
+int CardGridView::shadowReach() const
 {
     // A hovered card is raised twice as high (paintCard); its focus ring lies inside it.
-    const int reach = Elevation::extent(m_delegate->style().elevation * 2);
+    return Elevation::extent(m_delegate->style().elevation * 2);
+}
+
+QRect CardGridView::paintedArea(const QModelIndex& index) const
+{
+    const int reach = shadowReach();
     return visualRect(index).adjusted(-reach, -reach, reach, reach);
 }
 
@@ -95,7 +100,7 @@ void CardGridView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     // Rows whose card or shadow meets the dirty area; nothing else is touched.
     const QRect dirty = event->rect();
-    const double reach = Elevation::extent(m_delegate->style().elevation * 2);
+    const double reach = shadowReach();
     const double top = dirty.top() + verticalOffset() - m_geometry.insets.top() - reach;
     const double bottom = dirty.bottom() + verticalOffset() - m_geometry.insets.top() + reach;
     const int firstRow = std::max(0, int(std::floor(top / pitch)));

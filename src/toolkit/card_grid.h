@@ -58,6 +58,8 @@ protected:
 
 private:
     void repaintPhoto(const QUrl& url);
+    // How far a card's shadow reaches beyond its cell at its highest.
+    int shadowReach() const;
 
     GridGeometry m_geometry;
     CardDelegate* m_delegate = nullptr;
