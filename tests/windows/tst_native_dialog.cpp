@@ -1,0 +1,174 @@
+// Windows' own file dialog, as the app opens it over a real window (the windows platform, not
+// offscreen): opened and answered many times in a row, each request answered once, with the
+// file typed or with nothing when cancelled; and a request made while one is shown.
+#include "services/file_selector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <windows.h>
+
+namespace {
+// The dialog Windows shows for this process, if any.
+HWND shownDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(hwnd, &process);
+            wchar_t name[8] = {};
+            GetClassNameW(hwnd, name, 8);
+            if (process != GetCurrentProcessId() || !IsWindowVisible(hwnd) ||
+                wcscmp(name, L"#32770") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The dialog's file name box: its first visible edit field.
+HWND fileNameBox(HWND dialog)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            wchar_t name[8] = {};
+            GetClassNameW(hwnd, name, 8);
+            if (!IsWindowVisible(hwnd) || _wcsicmp(name, L"Edit") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Answers the next dialog Windows shows, as a user would, from a timer: while a dialog is shown
+// this thread may be inside its modal loop, where Qt's timers still run.
+class Answerer : public QObject {
+public:
+    // What to answer the next dialog with: a path typed into it, or (empty) Cancel. onShown
+    // runs first, while the dialog is shown.
+    void answerNext(const QString& path, std::function<void()> onShown = {})
+    {
+        m_path = path;
+        m_onShown = std::move(onShown);
+        m_waiting = true;
+        if (!m_timer)
+            m_timer = startTimer(20);
+    }
+
+protected:
+    void timerEvent(QTimerEvent*) override
+    {
+        const HWND dialog = shownDialog();
+        if (!m_waiting || !dialog) {
+            m_seen = 0;
+            return;
+        }
+        if (++m_seen < 10)
+            return; // answered after a moment, as a user would
+        m_waiting = false;
+        if (m_onShown)
+            m_onShown();
+        if (m_path.isEmpty()) {
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+        const std::wstring path = QDir::toNativeSeparators(m_path).toStdWString();
+        SendMessageW(fileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+
+private:
+    QString m_path;
+    std::function<void()> m_onShown;
+    bool m_waiting = false;
+    int m_seen = 0;
+    int m_timer = 0;
+};
+} // namespace
+
+class TestNativeDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void answersEachOfManyRequestsOnce();
+    void aRequestWhileOneIsShownIsAnsweredWithNothing();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_picture;
+    QWidget m_window;
+    const FileOpenRequest m_request{QStringLiteral("Elegir foto"),
+                                    {{QStringLiteral("Imágenes"), {QStringLiteral("png")}}}};
+};
+
+void TestNativeDialog::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("windows"));
+    m_picture = m_dir.filePath(QStringLiteral("foto.png"));
+    QFile file(m_picture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n");
+    file.close();
+    m_window.resize(640, 480);
+    m_window.show();
+    m_window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+}
+
+// The dialog is shown on this thread, inside the request: each answer must still come once, and
+// the next request must find no dialog left over.
+void TestNativeDialog::answersEachOfManyRequestsOnce()
+{
+    DialogFileSelector selector;
+    Answerer answerer;
+    for (int round = 0; round < 24; ++round) {
+        const bool choose = round % 3 == 2;
+        QList<std::optional<QString>> answers;
+        answerer.answerNext(choose ? m_picture : QString());
+        selector.open(m_request, &m_window,
+                      [&answers](const std::optional<QString>& path) { answers.append(path); });
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 10000);
+        if (choose) {
+            QVERIFY2(answers.constFirst(), qPrintable(QString::number(round)));
+            QCOMPARE(QDir::cleanPath(*answers.constFirst()), QDir::cleanPath(m_picture));
+        } else {
+            QVERIFY2(!answers.constFirst(), qPrintable(answers.constFirst().value_or(QString())));
+        }
+        QTRY_VERIFY(!shownDialog());
+        QCOMPARE(answers.size(), 1);
+    }
+}
+
+void TestNativeDialog::aRequestWhileOneIsShownIsAnsweredWithNothing()
+{
+    DialogFileSelector selector;
+    Answerer answerer;
+    QList<std::optional<QString>> first;
+    QList<std::optional<QString>> second;
+    answerer.answerNext(m_picture, [&] {
+        selector.open(m_request, &m_window,
+                      [&second](const std::optional<QString>& path) { second.append(path); });
+    });
+    selector.open(m_request, &m_window,
+                  [&first](const std::optional<QString>& path) { first.append(path); });
+    QTRY_COMPARE_WITH_TIMEOUT(first.size(), 1, 10000);
+    QVERIFY(first.constFirst());
+    QCOMPARE(second.size(), 1);
+    QVERIFY(!second.constFirst());
+    QTRY_VERIFY(!shownDialog());
+}
+
+QTEST_MAIN(TestNativeDialog)
+#include "tst_native_dialog.moc"
