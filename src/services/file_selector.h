@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 
-class QFileDialog;
 class QWidget;
 
 // One request for a file to open.
@@ -23,9 +22,8 @@ struct FileOpenRequest {
 // Answers with the chosen path, or nothing when the user cancels.
 using FileAnswer = std::function<void(const std::optional<QString>& path)>;
 
-// The platform's file-open dialog. The answer comes on the UI thread, unless context is
-// destroyed first (the dialog closes with it): later, as a rule, but Windows' own dialog
-// answers before open() returns.
+// The platform's file-open dialog. Asynchronous: open() returns at once and the answer comes
+// later on the UI thread, unless context is destroyed first (the dialog closes with it).
 class FileSelector {
 public:
     virtual ~FileSelector() = default;
@@ -39,10 +37,4 @@ public:
 
     // Name-filter strings for QFileDialog that match every extension in any letter case.
     static QStringList nameFilters(const FileOpenRequest& request);
-
-private:
-    static QFileDialog* makeDialog(const FileOpenRequest& request, QWidget* parent);
-    void openWindowsDialog(const FileOpenRequest& request, QWidget* context, FileAnswer answer);
-
-    bool m_windowsDialogShown = false;
 };

@@ -2,6 +2,11 @@
 
 #include "services/file_selector.h"
 #include "services/image_picker.h"
+#ifdef Q_OS_WIN
+#include "services/windows_file_dialog.h"
+
+#include <QGuiApplication>
+#endif
 
 #include <QtGlobal>
 
@@ -47,7 +52,14 @@ std::shared_ptr<ImagePicker> Services::imagePicker()
 Services::Factories Services::desktopFactories()
 {
     Factories factories;
-    factories.fileSelector = [] { return std::make_unique<DialogFileSelector>(); };
+    factories.fileSelector = []() -> std::unique_ptr<FileSelector> {
+#ifdef Q_OS_WIN
+        // Windows' own dialog where there are Windows' own windows (the suites draw offscreen).
+        if (QGuiApplication::platformName() == QLatin1String("windows"))
+            return std::make_unique<WindowsFileSelector>();
+#endif
+        return std::make_unique<DialogFileSelector>();
+    };
     factories.imagePicker =
         [](std::shared_ptr<FileSelector> files) -> std::unique_ptr<ImagePicker> {
         if (!files)

@@ -1,7 +1,7 @@
 // Windows' own file dialog, as the app opens it over a real window (the windows platform, not
 // offscreen): opened and answered many times in a row, each request answered once, with the
 // file typed or with nothing when cancelled; and a request made while one is shown.
-#include "services/file_selector.h"
+#include "services/windows_file_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,15 +55,21 @@ HWND fileNameBox(HWND dialog)
 // this thread may be inside its modal loop, where Qt's timers still run.
 class Answerer : public QObject {
 public:
-    // What to answer the next dialog with: a path typed into it, or (empty) Cancel. onShown
-    // runs first, while the dialog is shown.
+    // What to answer the next dialog with: a path typed into it, or (empty) Cancel; or nothing
+    // at all. onShown runs first, while the dialog is shown.
     void answerNext(const QString& path, std::function<void()> onShown = {})
     {
+        m_reply = true;
         m_path = path;
         m_onShown = std::move(onShown);
         m_waiting = true;
         if (!m_timer)
             m_timer = startTimer(20);
+    }
+    void onlyWatchNext(std::function<void()> onShown)
+    {
+        answerNext(QString(), std::move(onShown));
+        m_reply = false;
     }
 
 protected:
@@ -79,6 +85,8 @@ protected:
         m_waiting = false;
         if (m_onShown)
             m_onShown();
+        if (!m_reply)
+            return;
         if (m_path.isEmpty()) {
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return;
@@ -89,6 +97,7 @@ protected:
     }
 
 private:
+    bool m_reply = true;
     QString m_path;
     std::function<void()> m_onShown;
     bool m_waiting = false;
@@ -104,6 +113,7 @@ private Q_SLOTS:
     void initTestCase();
     void answersEachOfManyRequestsOnce();
     void aRequestWhileOneIsShownIsAnsweredWithNothing();
+    void theDialogClosesWithItsAsker();
 
 private:
     QTemporaryDir m_dir;
@@ -131,7 +141,7 @@ void TestNativeDialog::initTestCase()
 // the next request must find no dialog left over.
 void TestNativeDialog::answersEachOfManyRequestsOnce()
 {
-    DialogFileSelector selector;
+    WindowsFileSelector selector;
     Answerer answerer;
     for (int round = 0; round < 24; ++round) {
         const bool choose = round % 3 == 2;
@@ -153,7 +163,7 @@ void TestNativeDialog::answersEachOfManyRequestsOnce()
 
 void TestNativeDialog::aRequestWhileOneIsShownIsAnsweredWithNothing()
 {
-    DialogFileSelector selector;
+    WindowsFileSelector selector;
     Answerer answerer;
     QList<std::optional<QString>> first;
     QList<std::optional<QString>> second;
@@ -168,6 +178,32 @@ void TestNativeDialog::aRequestWhileOneIsShownIsAnsweredWithNothing()
     QCOMPARE(second.size(), 1);
     QVERIFY(!second.constFirst());
     QTRY_VERIFY(!shownDialog());
+}
+
+void TestNativeDialog::theDialogClosesWithItsAsker()
+{
+    WindowsFileSelector selector;
+    Answerer answerer;
+    auto* asker = new QWidget(&m_window);
+    bool shown = false;
+    // Gone while the dialog is shown, which nobody answers.
+    answerer.onlyWatchNext([&] {
+        shown = true;
+        delete asker;
+    });
+    int answers = 0;
+    selector.open(m_request, asker, [&answers](const std::optional<QString>&) { ++answers; });
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
+    QTRY_VERIFY(!shownDialog());
+    // A request after it is shown a dialog of its own (the one before has ended).
+    answerer.answerNext(QString());
+    int later = 0;
+    selector.open(m_request, &m_window, [&later](const std::optional<QString>& path) {
+        QVERIFY(!path);
+        ++later;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(later, 1, 10000);
+    QCOMPARE(answers, 0);
 }
 
 QTEST_MAIN(TestNativeDialog)
