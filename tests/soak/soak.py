@@ -318,6 +318,11 @@ class Soak:
                              "no-esta.jpg", "enorme.png"])
             path = self.dialog_path(os.path.join(self.args.pictures, name))
             self.note("file dialog: %s" % path)
+            # Over what the name box holds, as a user types a new name: appended, a few paths
+            # overflow a buffer of 260 characters in Wine 8's dialog (itemdlg.c,
+            # on_default_action), which then crashes.
+            self.key("Home")
+            self.key("End", ["Shift_L"])
             self.type_text(path)
             time.sleep(0.05)
             self.key("Return")
