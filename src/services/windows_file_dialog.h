@@ -4,9 +4,9 @@
 
 // Windows' own file-open dialog (IFileOpenDialog), made and shown on a thread of its own. Qt
 // shows it from a thread too, but makes it on the UI thread, which COM does not allow for an
-// object of a single-threaded apartment (Wine's dialog crashed that way after some dozens); on
-// the UI thread alone, the window would stop painting and answering while Windows builds the
-// dialog, lists the folder and tears it down (up to 1.7 s under Wine). The asking widget's
+// object of a single-threaded apartment; on the UI thread alone, the window would stop painting
+// and answering while Windows builds the dialog, lists the folder and tears it down (1.7 s and
+// more under Wine). The asking widget's
 // window takes no input while it is shown. If context goes, the dialog is closed and never
 // answers. One at a time: a request made while one is shown is answered with nothing.
 class WindowsFileSelector final : public FileSelector {

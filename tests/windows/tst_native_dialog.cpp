@@ -1,6 +1,7 @@
 // Windows' own file dialog, as the app opens it over a real window (the windows platform, not
 // offscreen): opened and answered many times in a row, each request answered once, with the
-// file typed or with nothing when cancelled; and a request made while one is shown.
+// file typed or with nothing when cancelled; a request made while one is shown; the dialog
+// closed with the widget that asked.
 #include "services/windows_file_dialog.h"
 
 #include <QDir>
@@ -51,8 +52,8 @@ HWND fileNameBox(HWND dialog)
     return found;
 }
 
-// Answers the next dialog Windows shows, as a user would, from a timer: while a dialog is shown
-// this thread may be inside its modal loop, where Qt's timers still run.
+// Answers the next dialog Windows shows, as a user would, from a timer on this thread (the
+// dialog runs on a thread of its own).
 class Answerer : public QObject {
 public:
     // What to answer the next dialog with: a path typed into it, or (empty) Cancel; or nothing
@@ -137,8 +138,8 @@ void TestNativeDialog::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&m_window));
 }
 
-// The dialog is shown on this thread, inside the request: each answer must still come once, and
-// the next request must find no dialog left over.
+// Each answer comes once, from the dialog's thread to this one, and the next request finds no
+// dialog left over.
 void TestNativeDialog::answersEachOfManyRequestsOnce()
 {
     WindowsFileSelector selector;
