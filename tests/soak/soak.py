@@ -518,6 +518,13 @@ class Soak:
         self.check()
         self.settled.append(self.rss[-1])
 
+    def write_memory(self):
+        """The memory series so far, to memory.tsv (at the end, and on a failure)."""
+        settled = set(self.settled)
+        with open(os.path.join(self.args.out, "memory.tsv"), "w") as f:
+            f.write("seconds\tresident_kib\tat_rest\n")
+            f.writelines("%.1f\t%d\t%d\n" % (t, kb, (t, kb) in settled) for t, kb in self.rss)
+
     def run(self):
         self.start()
         end = self.started + self.args.minutes * 60
@@ -532,10 +539,7 @@ class Soak:
                 self.settle()
                 next_rest = self.actions + self.args.rest_every
         self.finish()
-        settled = set(self.settled)
-        with open(os.path.join(self.args.out, "memory.tsv"), "w") as f:
-            f.write("seconds\tresident_kib\tat_rest\n")
-            f.writelines("%.1f\t%d\t%d\n" % (t, kb, (t, kb) in settled) for t, kb in self.rss)
+        self.write_memory()
         minutes = (time.monotonic() - self.started) / 60
         # Caches fill up to their bounds first (photographs decoded at each size the window
         # takes): growth is measured after the first third of the run, ten minutes at most,
@@ -590,6 +594,8 @@ def main():
         soak.run()
     except (Failure, OSError, error.XError) as failure:
         print("FAIL: %s" % failure)
+        if getattr(soak, "rss", None):
+            soak.write_memory()
         app = getattr(soak, "app", None)
         if app and app.poll() is not None and not isinstance(failure, Failure):
             # The window went with its process: what the driver tripped over is the exit.
