@@ -594,7 +594,7 @@ def main():
         soak.run()
     except (Failure, OSError, error.XError) as failure:
         print("FAIL: %s" % failure)
-        if getattr(soak, "rss", None):
+        if soak.rss:
             soak.write_memory()
         app = getattr(soak, "app", None)
         if app and app.poll() is not None and not isinstance(failure, Failure):
