@@ -8,11 +8,14 @@
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
+
+#include <utility>
 
 // Paints the outgoing and incoming pages while they slide, and swallows input meanwhile.
 class TransitionOverlay : public QWidget {
@@ -145,8 +148,7 @@ bool Navigator::pop()
     makeCurrent(m_pages.last());
     m_layout->removeWidget(popped.container);
     popped.container->hide();
-    // The pop may come from a click inside the page that goes.
-    popped.container->deleteLater();
+    release(popped.container);
     animate(from, snapshot(m_pages.last().container), Direction::Backward);
     Q_EMIT stackChanged();
     return true;
@@ -220,6 +222,77 @@ protected:
 void Navigator::routeBackButton(QCoreApplication& app)
 {
     app.installEventFilter(new BackButtonRouter(&app));
+}
+
+namespace {
+// Follows the widget a drag from another program is over, as its window hands it the drag's
+// events, and holds the pages that went meanwhile with that widget in them until the drag
+// has left it or dropped.
+class DragTargetKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+    bool holds(const QWidget* container) const
+    {
+        return m_target && (m_target == container || container->isAncestorOf(m_target));
+    }
+    void keep(QWidget* container) { m_kept.append(container); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+            // The first widget told is the window's target; an enter it ignores goes on to
+            // the parents that take drops.
+            if (!m_target && watched->isWidgetType())
+                m_target = static_cast<QWidget*>(watched);
+            return false;
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            if (watched == m_target) {
+                m_target = nullptr;
+                for (const QPointer<QWidget>& kept : std::exchange(m_kept, {})) {
+                    if (kept)
+                        kept->deleteLater();
+                }
+            }
+            if (event->type() == QEvent::Drop && watched->isWidgetType() &&
+                !static_cast<QWidget*>(watched)->isVisible()) {
+                event->ignore(); // onto a page that has gone
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QWidget> m_target;
+    QList<QPointer<QWidget>> m_kept;
+};
+
+QPointer<DragTargetKeeper>& dragTargetKeeper()
+{
+    static QPointer<DragTargetKeeper> keeper;
+    return keeper;
+}
+} // namespace
+
+void Navigator::keepDragTargets(QCoreApplication& app)
+{
+    dragTargetKeeper() = new DragTargetKeeper(&app);
+    app.installEventFilter(dragTargetKeeper());
+}
+
+void Navigator::release(QWidget* container)
+{
+    DragTargetKeeper* keeper = dragTargetKeeper();
+    if (keeper && keeper->holds(container))
+        keeper->keep(container);
+    else
+        container->deleteLater(); // the pop may come from a click inside the page that goes
 }
 
 Navigator::Page Navigator::wrap(Screen* screen)

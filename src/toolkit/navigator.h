@@ -48,6 +48,11 @@ public:
     // From now on the mouse's back button, wherever in a window it is pressed, pops that
     // window's visible navigator (Toolkit::install calls it).
     static void routeBackButton(QCoreApplication& app);
+    // From now on a page popped while a drag from another program is over it stays, hidden,
+    // until that drag leaves it or drops (a drop there is refused): the window sends the drop
+    // to the widget the drag entered, and has nothing to send it to once that is gone.
+    // Toolkit::install calls it.
+    static void keepDragTargets(QCoreApplication& app);
 
 Q_SIGNALS:
     void stackChanged();
@@ -68,6 +73,7 @@ private:
     void animate(const QPixmap& from, const QPixmap& to, Direction direction);
     void finishAnimation();
     QPixmap snapshot(QWidget* widget);
+    static void release(QWidget* container);
 
     QStackedLayout* m_layout = nullptr;
     QList<Page> m_pages;

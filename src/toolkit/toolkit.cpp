@@ -12,6 +12,7 @@ void Toolkit::install(QApplication& app)
 {
     Feedback::watchInput(app);
     Navigator::routeBackButton(app);
+    Navigator::keepDragTargets(app);
     installDecoderSettings();
     QAccessible::installFactory(cardGridAccessible);
 }

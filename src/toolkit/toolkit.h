@@ -6,7 +6,8 @@ namespace Toolkit {
 // Everything the toolkit does to the whole process, done here and nowhere else, once per
 // application, before the first window: the event filter that tells keyboard from mouse use
 // (focus rings), the one that sends the mouse's back button to the page stack of the window
-// it is pressed in, the picture decoders' settings (QImageReader's allocation ceiling, the
+// it is pressed in, the one that keeps a popped page until a drag over it ends, the picture
+// decoders' settings (QImageReader's allocation ceiling, the
 // codecs' warnings about damaged pictures turned off), and the accessible interface of the
 // card grids. main calls it, and so does each suite's fixture.
 void install(QApplication& app);

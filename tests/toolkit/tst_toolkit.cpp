@@ -17,16 +17,22 @@
 
 #include <QToolButton>
 
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
@@ -57,6 +63,25 @@ public:
 
 private:
     QString m_title;
+};
+
+// A titled screen that takes any drop and counts those it receives.
+class DropScreen : public PlainScreen {
+public:
+    DropScreen()
+        : PlainScreen(QStringLiteral("Uno"))
+    {
+        setAcceptDrops(true);
+    }
+    int dropped = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override
+    {
+        ++dropped;
+        event->acceptProposedAction();
+    }
 };
 
 // A canvas of logical size at a pixel ratio, filled with the page colour.
@@ -121,6 +146,8 @@ private Q_SLOTS:
     void backKeysPop();
     void backButtonPopsOnceInItsOwnWindow();
     void resizeDuringTransitionEndsIt();
+    void pageUnderADragGoesWhenTheDragEnds_data();
+    void pageUnderADragGoesWhenTheDragEnds();
 
     void gridGeometryPlacesCellsInRowsOfColumns();
     void gridHitTestingMatchesVisualRects();
@@ -371,6 +398,62 @@ void TestToolkit::resizeDuringTransitionEndsIt()
     QVERIFY(!navigator.isAnimating());
     QCOMPARE(navigator.top(), screen);
     QTRY_COMPARE(screen->window()->size(), QSize(500, 350));
+}
+
+void TestToolkit::pageUnderADragGoesWhenTheDragEnds_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("dropped") << "drop";
+    QTest::newRow("left the window") << "leave";
+    QTest::newRow("moved onto the page below") << "move";
+}
+
+// A drag from another program enters a page, the page is popped (by a key or the mouse's back
+// button, which the platform may deliver before the drag's last move), and the drag goes on.
+// The window sends the drag's next event to the widget it entered: the page must outlive the
+// drag, and a drop there must be refused rather than taken by a page no longer shown.
+void TestToolkit::pageUnderADragGoesWhenTheDragEnds()
+{
+    QFETCH(QString, end);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    Hosted<Navigator> host(QSize(400, 300));
+    Navigator& navigator = *host.widget;
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    navigator.setRoot(new PlainScreen);
+    QPointer<DropScreen> screen = new DropScreen;
+    navigator.push(screen);
+    QTRY_VERIFY(!navigator.isAnimating());
+
+    // The drag's events go to the window, as the platform hands them over.
+    QWindow* window = host.windowHandle();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/foto.png"))});
+    const QPointF at = QRectF(host.rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QVERIFY(enter.isAccepted());
+
+    QVERIFY(navigator.pop());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(screen, "the page went while a drag was over it");
+    QVERIFY(!screen->isVisible());
+
+    if (end == QLatin1String("drop")) {
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QVERIFY(!drop.isAccepted());
+    } else if (end == QLatin1String("leave")) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+    } else {
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QVERIFY(!move.isAccepted()); // the root page takes no drops
+    }
+    QCOMPARE(screen->dropped, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!screen, "the page outlived the drag");
+    QCOMPARE(navigator.depth(), 1);
 }
 
 void TestToolkit::gridGeometryPlacesCellsInRowsOfColumns()
