@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -47,14 +48,24 @@ ByteCache<FrameKey, QPixmap>& frameCache()
 // Frames are reused from one paint to the next only if the cache holds every frame a paint
 // shows: least recently used out first, a screenful larger than the cache would evict, frame
 // by frame, exactly the ones the next paint needs, and every paint would shape every picture
-// again (at 4000 x 3000 the catalog's photographs alone take 30 MiB). So the cache grows to
-// two devices' worth of pixels of the largest device painted on; it never shrinks.
+// again (at 4000 x 3000 the catalog's photographs alone take 30 MiB). So the cache holds two
+// windows' worth of pixels of the window painted, and never less than its floor. It shrinks
+// with the window: frames shaped for a larger one are not drawn again at the smaller size, and
+// a window maximized once would otherwise hold their memory for the rest of the session.
+// Other devices (a slide's snapshot, an image) only ever make it grow.
 void makeRoomFor(const QPaintDevice& device)
 {
-    double pixels = double(device.width()) * device.height();
-    if (device.devType() == QInternal::Widget) // logical pixels
-        pixels *= device.devicePixelRatio() * device.devicePixelRatio();
-    const auto bytes = static_cast<qsizetype>(2 * 4 * pixels);
+    const auto bytesFor = [](double width, double height, double ratio) {
+        return static_cast<qsizetype>(2 * 4 * width * height * ratio * ratio);
+    };
+    if (device.devType() == QInternal::Widget) { // logical pixels
+        const QWidget* window = static_cast<const QWidget&>(device).window();
+        frameCache().setMaxBytes(
+            std::max(kFrameCacheBytes,
+                     bytesFor(window->width(), window->height(), window->devicePixelRatioF())));
+        return;
+    }
+    const qsizetype bytes = bytesFor(device.width(), device.height(), 1);
     if (bytes > frameCache().maxBytes())
         frameCache().setMaxBytes(bytes);
 }

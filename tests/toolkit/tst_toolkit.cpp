@@ -84,6 +84,25 @@ protected:
     }
 };
 
+// A window tiled with its pictures, three to a row, each shaped at the size of its tile.
+class PhotoWall : public QWidget {
+public:
+    QList<QImage> pictures;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const double w = width() / 3.0;
+        const double h = height() / 3.0;
+        for (int i = 0; i < pictures.size(); ++i) {
+            const QRectF tile((i % 3) * w, (i / 3) * h, w, h);
+            paintPhoto(painter, tile.adjusted(4, 4, -4, -4), pictures.at(i), PhotoState::Ready,
+                       {15, true}, true);
+        }
+    }
+};
+
 // A canvas of logical size at a pixel ratio, filled with the page colour.
 QImage canvas(QSize size, double ratio)
 {
@@ -164,6 +183,7 @@ private Q_SLOTS:
     void photoFramesMatchTheirPictureAndNeverGoStale_data();
     void photoFramesMatchTheirPictureAndNeverGoStale();
     void photoFramesOfALargeWindowStayCached();
+    void photoFramesOfALargeWindowGoWhenItShrinks();
     void slimScrollBarsTrackClicksAndDrags();
 
     void fieldLabelFloatsOnceTextIsTyped();
@@ -856,6 +876,31 @@ void TestToolkit::photoFramesOfALargeWindowStayCached()
     // Bounded by the device all the same: two windows' worth.
     QVERIFY(photoFrameCapacity() <= qsizetype(2) * 4 * 4000 * 3000);
 }
+void TestToolkit::photoFramesOfALargeWindowGoWhenItShrinks()
+{
+    // Shaped for a 4000 x 3000 window, nine frames take 45 MiB; once the window is 400 x 300,
+    // they are never drawn again and must not stay: the cache is back within its floor of
+    // 24 MiB, however large the window once was.
+    PhotoWall wall;
+    for (int i = 0; i < 9; ++i) {
+        QImage picture(1260, 750, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 40, 200, 200));
+        wall.pictures << picture;
+    }
+    wall.resize(4000, 3000);
+    wall.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wall));
+    wall.repaint();
+    const qsizetype large = photoFrameBytes();
+    QVERIFY2(large >= qsizetype(40) << 20, qPrintable(QString::number(large >> 20)));
+
+    wall.resize(400, 300);
+    wall.repaint();
+    QVERIFY2(photoFrameBytes() <= qsizetype(24) << 20,
+             qPrintable(QStringLiteral("%1 MiB of frames kept").arg(photoFrameBytes() >> 20)));
+    QVERIFY(photoFrameCapacity() <= qsizetype(24) << 20);
+}
+
 void TestToolkit::slimScrollBarsTrackClicksAndDrags()
 {
     QScrollArea area;
