@@ -7,8 +7,9 @@ namespace Toolkit {
 // application, before the first window: the event filter that tells keyboard from mouse use
 // (focus rings), the one that sends the mouse's back button to the page stack of the window
 // it is pressed in, the one that keeps a popped page until a drag over it ends, the picture
-// decoders' settings (QImageReader's allocation ceiling, the
-// codecs' warnings about damaged pictures turned off), and the accessible interface of the
-// card grids. main calls it, and so does each suite's fixture.
+// decoders' settings (QImageReader's allocation ceiling, the codecs' warnings about damaged
+// pictures turned off), the allocator's (with glibc, large blocks go back to the system when
+// freed), and the accessible interface of the card grids. main calls it, and so does each
+// suite's fixture.
 void install(QApplication& app);
 } // namespace Toolkit
