@@ -221,10 +221,11 @@ class Soak:
         if dialogs:
             return self.answer(dialogs[-1])  # the topmost: a message over the file dialog
         r = self.random
-        choice = r.choices(
-            ["click", "known", "double", "wheel", "drag", "key", "back key", "back button",
-             "type", "resize", "minimize", "drop", "pause"],
-            weights=[18, 16, 4, 8, 4, 22, 3, 3, 6, 4, 1, 3, 3])[0]
+        kinds = ["click", "known", "double", "wheel", "drag", "key", "back key", "back button",
+                 "type", "resize", "minimize", "drop", "pause"]
+        weights = [0 if kind in self.args.without else weight for kind, weight in
+                   zip(kinds, [18, 16, 4, 8, 4, 22, 3, 3, 6, 4, 1, 3, 3])]
+        choice = r.choices(kinds, weights=weights)[0]
         w, h = self.geometry()
         if choice == "click":
             x, y = self.point()
@@ -565,6 +566,9 @@ class Soak:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seed", type=int, default=None)
+    # Narrows a fault down: these kinds of action are never drawn (e.g. --without resize).
+    parser.add_argument("--without", action="append", default=[],
+                        help="a kind of action left out (repeatable)")
     parser.add_argument("--minutes", type=float, default=2)
     parser.add_argument("--check-every", type=int, default=5)
     parser.add_argument("--rest-every", type=int, default=250,
