@@ -10,12 +10,6 @@
 
 #include <algorithm>
 
-// The process's resident memory now, in KiB (Linux; 0 elsewhere).
-inline qint64 residentKb()
-{
-    return std::max<qint64>(0, procStatusKb("VmRSS"));
-}
-
 // The longest stretch in which the event loop did not turn, probed with a timer.
 class LoopWatch : public QObject {
 public:
