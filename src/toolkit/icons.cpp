@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QResource>
 
 namespace {
@@ -58,15 +59,30 @@ void Icons::paint(QPainter& painter, Glyph glyph, const QRectF& rect, const QCol
     painter.restore();
 }
 
+// The same glyph, size, ratio and colour give the same pixmap, drawn once: an icon made of it
+// is one picture however many pages show it. A QIcon keeps what it derives from a pixmap (its
+// active and disabled looks, other sizes) in QPixmapCache, under the pixmap's own key; a new
+// pixmap per page would leave a copy there for each page ever shown.
 QPixmap Icons::pixmap(Glyph glyph, double logicalSize, double pixelRatio, const QColor& color)
 {
     const int side = qMax(1, qRound(logicalSize * pixelRatio));
-    QPixmap pixmap(side, side);
+    const QString key = QStringLiteral("tarvelo-icon-%1-%2-%3-%4")
+                            .arg(int(glyph))
+                            .arg(side)
+                            .arg(pixelRatio)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(side, side);
     pixmap.setDevicePixelRatio(pixelRatio);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    paint(painter, glyph, QRectF(0, 0, side / pixelRatio, side / pixelRatio), color);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        paint(painter, glyph, QRectF(0, 0, side / pixelRatio, side / pixelRatio), color);
+    }
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

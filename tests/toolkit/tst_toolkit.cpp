@@ -167,6 +167,7 @@ private Q_SLOTS:
     void resizeDuringTransitionEndsIt();
     void pageUnderADragGoesWhenTheDragEnds_data();
     void pageUnderADragGoesWhenTheDragEnds();
+    void barsShareOneBackIcon();
 
     void gridGeometryPlacesCellsInRowsOfColumns();
     void gridHitTestingMatchesVisualRects();
@@ -418,6 +419,26 @@ void TestToolkit::resizeDuringTransitionEndsIt()
     QVERIFY(!navigator.isAnimating());
     QCOMPARE(navigator.top(), screen);
     QTRY_COMPARE(screen->window()->size(), QSize(500, 350));
+}
+
+// Each page has a bar of its own, and pages come and go all day. Their back icons must be one
+// picture: the looks a QIcon derives from its pixmap (hovered, pressed, disabled) stay in
+// QPixmapCache under that pixmap's key, so a pixmap per bar would leave a copy of each look for
+// every page ever shown.
+void TestToolkit::barsShareOneBackIcon()
+{
+    const BackControlText text{QStringLiteral("Volver"), QStringLiteral("Volver")};
+    TopBar first(Screen::Heading{QStringLiteral("Uno")}, text);
+    TopBar second(Screen::Heading{QStringLiteral("Dos")}, text);
+    first.applyMetrics();
+    second.applyMetrics();
+    const QSize size = first.backButton()->iconSize();
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Disabled}) {
+        const QPixmap one = first.backButton()->icon().pixmap(size, mode);
+        const QPixmap other = second.backButton()->icon().pixmap(size, mode);
+        QVERIFY(!one.isNull());
+        QCOMPARE(other.cacheKey(), one.cacheKey());
+    }
 }
 
 void TestToolkit::pageUnderADragGoesWhenTheDragEnds_data()
