@@ -43,7 +43,16 @@ pass() { echo "ok: $*"; }
 # in $WIDTH and $HEIGHT. (By its process: a busy X server may still list the window of an app
 # that has just exited.)
 wait_for_window() {
-    window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Tarvelo$' | head -n1)
+    local _
+    window=""
+    for _ in $(seq 600); do
+        # A window that goes between xdotool's listing and its question about it (Wine makes
+        # and drops windows while a program starts) ends that search with an X error: ask again.
+        window=$(timeout 5 xdotool search --onlyvisible --pid "$app_pid" --name '^Tarvelo$' \
+            2>/dev/null | head -n1) || true
+        [ -z "$window" ] || break
+        sleep 0.1
+    done
     [ -n "$window" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
