@@ -492,11 +492,20 @@ class Soak:
         self.check_stderr()
 
     @staticmethod
-    def growth_per_10_min(samples, warm_up):
-        """Least-squares slope of the samples after the warm-up, in KiB per 10 minutes."""
+    def growth_per_10_min(samples, warm_up, robust=True):
+        """Slope of the samples after the warm-up, in KiB per 10 minutes: the median of the
+        slopes between every two samples (Theil-Sen), which one stray sample cannot move as it
+        moves a least-squares line (robust=False)."""
         points = [(t, kb) for t, kb in samples if t >= warm_up]
         if len(points) < 2 or points[-1][0] - points[0][0] < 30:
             return 0.0
+        if robust:
+            slopes = sorted((k1 - k0) / (t1 - t0) for i, (t0, k0) in enumerate(points)
+                            for t1, k1 in points[i + 1:] if t1 > t0)
+            middle = len(slopes) // 2
+            slope = (slopes[middle] if len(slopes) % 2
+                     else (slopes[middle - 1] + slopes[middle]) / 2)
+            return slope * 600
         n = len(points)
         mt = sum(t for t, _ in points) / n
         mk = sum(kb for _, kb in points) / n
@@ -557,8 +566,8 @@ class Soak:
         print("soak_memory_peak_mb %.1f" % (max(kb for _, kb in self.rss) / 1024))
         print("soak_growth_per_10_min_mb %.2f"
               % (self.growth_per_10_min(self.settled, warm_up) / 1024))
-        print("soak_growth_per_10_min_all_samples_mb %.2f"
-              % (self.growth_per_10_min(self.rss, warm_up) / 1024))
+        print("soak_growth_per_10_min_least_squares_mb %.2f"
+              % (self.growth_per_10_min(self.settled, warm_up, robust=False) / 1024))
         print("soak_longest_unresponsive_ms %.0f" % (self.longest_ping * 1000))
         print("soak_close_ms %.0f" % (self.close_seconds * 1000))
 
