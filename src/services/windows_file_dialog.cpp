@@ -77,8 +77,38 @@ public:
     {
     }
 
-    // Closes the dialog, if it is shown, as its close box would.
+    // Closes the dialog as its close box would, and any message over it; a dialog still on its
+    // way (Windows takes a moment to build one) is not shown, or closed as soon as it is.
     void close()
+    {
+        m_closing = true;
+        closeWindows();
+        if (!m_closeTimer && isRunning())
+            m_closeTimer = startTimer(50);
+    }
+
+Q_SIGNALS:
+    void answered(const std::optional<QString>& path);
+
+protected:
+    void run() override
+    {
+        m_threadId = GetCurrentThreadId();
+        const HRESULT com =
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        std::optional<QString> chosen;
+        if (!m_closing)
+            chosen = showDialog(m_spec);
+        if (SUCCEEDED(com))
+            CoUninitialize();
+        m_threadId = 0;
+        Q_EMIT answered(chosen);
+    }
+
+    void timerEvent(QTimerEvent*) override { closeWindows(); }
+
+private:
+    void closeWindows() const
     {
         const DWORD thread = m_threadId.load();
         if (!thread)
@@ -93,25 +123,10 @@ public:
             0);
     }
 
-Q_SIGNALS:
-    void answered(const std::optional<QString>& path);
-
-protected:
-    void run() override
-    {
-        m_threadId = GetCurrentThreadId();
-        const HRESULT com =
-            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        const std::optional<QString> chosen = showDialog(m_spec);
-        if (SUCCEEDED(com))
-            CoUninitialize();
-        m_threadId = 0;
-        Q_EMIT answered(chosen);
-    }
-
-private:
     const DialogSpec m_spec;
     std::atomic<DWORD> m_threadId = 0;
+    std::atomic<bool> m_closing = false;
+    int m_closeTimer = 0; // the UI thread's: closeWindows() again until the thread ends
 };
 
 QPointer<DialogThread>& shownDialog()

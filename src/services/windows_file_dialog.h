@@ -7,8 +7,9 @@
 // object of a single-threaded apartment; on the UI thread alone, the window would stop painting
 // and answering while Windows builds the dialog, lists the folder and tears it down (1.7 s and
 // more under Wine). The asking widget's
-// window takes no input while it is shown. If context goes, the dialog is closed and never
-// answers. One at a time: a request made while one is shown is answered with nothing.
+// window takes no input while it is shown. If context goes, the dialog is closed (or, still on
+// its way, never shown) and never answers. One at a time: a request made while one is shown is
+// answered with nothing.
 class WindowsFileSelector final : public FileSelector {
 public:
     void open(const FileOpenRequest& request, QWidget* context, FileAnswer answer) override;

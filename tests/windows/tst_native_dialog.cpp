@@ -1,9 +1,10 @@
 // Windows' own file dialog, as the app opens it over a real window (the windows platform, not
 // offscreen): opened and answered many times in a row, each request answered once, with the
 // file typed or with nothing when cancelled; a request made while one is shown; the dialog
-// closed with the widget that asked.
+// closed with the widget that asked, and never shown once that widget has gone.
 #include "services/windows_file_dialog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,15 +12,21 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <windows.h>
 
 namespace {
-// The dialog Windows shows for this process, if any.
-HWND shownDialog()
+// The dialog Windows shows for this process, if any; with a title, only a dialog of that title.
+HWND shownDialog(const QString& title = QString())
 {
-    HWND found = nullptr;
+    struct Search {
+        std::wstring title;
+        HWND found = nullptr;
+    } search{title.toStdWString()};
     EnumWindows(
         [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(param);
             DWORD process = 0;
             GetWindowThreadProcessId(hwnd, &process);
             wchar_t name[8] = {};
@@ -27,11 +34,15 @@ HWND shownDialog()
             if (process != GetCurrentProcessId() || !IsWindowVisible(hwnd) ||
                 wcscmp(name, L"#32770") != 0)
                 return TRUE;
-            *reinterpret_cast<HWND*>(param) = hwnd;
+            wchar_t title[64] = {};
+            GetWindowTextW(hwnd, title, 64);
+            if (!search->title.empty() && search->title != title)
+                return TRUE;
+            search->found = hwnd;
             return FALSE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // The dialog's file name box: its first visible edit field.
@@ -52,10 +63,38 @@ HWND fileNameBox(HWND dialog)
     return found;
 }
 
+// Makes the request once the dialog of an earlier one has ended (until then a request is answered
+// at once, with nothing): true once a dialog of its own is on its way, within 10 s.
+bool openWhenIdle(WindowsFileSelector& selector, const FileOpenRequest& request, QWidget* context,
+                  FileAnswer answer)
+{
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QTest::qWait(50)) {
+        auto asking = std::make_shared<bool>(true);
+        bool refused = false;
+        selector.open(request, context,
+                      [asking, &refused, answer](const std::optional<QString>& path) {
+                          if (*asking)
+                              refused = true;
+                          else
+                              answer(path);
+                      });
+        *asking = false;
+        if (!refused)
+            return true;
+    }
+    return false;
+}
+
 // Answers the next dialog Windows shows, as a user would, from a timer on this thread (the
 // dialog runs on a thread of its own).
 class Answerer : public QObject {
 public:
+    // Answers only dialogs of this title (empty: any).
+    explicit Answerer(const QString& title = QString())
+        : m_title(title)
+    {
+    }
+
     // What to answer the next dialog with: a path typed into it, or (empty) Cancel; or nothing
     // at all. onShown runs first, while the dialog is shown.
     void answerNext(const QString& path, std::function<void()> onShown = {})
@@ -76,7 +115,7 @@ public:
 protected:
     void timerEvent(QTimerEvent*) override
     {
-        const HWND dialog = shownDialog();
+        const HWND dialog = shownDialog(m_title);
         if (!m_waiting || !dialog) {
             m_seen = 0;
             return;
@@ -98,6 +137,7 @@ protected:
     }
 
 private:
+    const QString m_title;
     bool m_reply = true;
     QString m_path;
     std::function<void()> m_onShown;
@@ -115,6 +155,7 @@ private Q_SLOTS:
     void answersEachOfManyRequestsOnce();
     void aRequestWhileOneIsShownIsAnsweredWithNothing();
     void theDialogClosesWithItsAsker();
+    void noDialogOutlivesAnAskerGoneBeforeItShows();
 
 private:
     QTemporaryDir m_dir;
@@ -204,6 +245,33 @@ void TestNativeDialog::theDialogClosesWithItsAsker()
         ++later;
     });
     QTRY_COMPARE_WITH_TIMEOUT(later, 1, 10000);
+    QCOMPARE(answers, 0);
+}
+
+// Gone while Windows still builds its dialog (a user who goes Back at once): the dialog must not
+// then show over whatever screen is there, holding the window, with nobody to hear its answer.
+void TestNativeDialog::noDialogOutlivesAnAskerGoneBeforeItShows()
+{
+    WindowsFileSelector selector;
+    auto* asker = new QWidget(&m_window);
+    int answers = 0;
+    QVERIFY(openWhenIdle(selector, m_request, asker,
+                         [&answers](const std::optional<QString>&) { ++answers; }));
+    delete asker;
+
+    // The next request, under a title of its own, waits for the first dialog's thread to end;
+    // then its own dialog shows and is answered.
+    const FileOpenRequest next{QStringLiteral("Otra foto"), m_request.filters};
+    Answerer answerer(next.title);
+    answerer.answerNext(m_picture);
+    QList<std::optional<QString>> later;
+    QVERIFY(openWhenIdle(selector, next, &m_window,
+                         [&later](const std::optional<QString>& path) { later.append(path); }));
+    QTRY_COMPARE_WITH_TIMEOUT(later.size(), 1, 10000);
+    QVERIFY(later.constFirst());
+    QCOMPARE(QDir::cleanPath(*later.constFirst()), QDir::cleanPath(m_picture));
+    QTRY_VERIFY(!shownDialog());
+    QVERIFY(IsWindowEnabled(HWND(m_window.winId())));
     QCOMPARE(answers, 0);
 }
 
