@@ -143,9 +143,25 @@ if [ -n "$dialog" ]; then
     # Without a window manager nothing gives Qt's dialog the keyboard; Wine gives its own
     # dialog the focus itself, and moving the X focus there breaks Wine's input.
     [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    xdotool type --delay 25 "$photo" # Wine drops keys typed faster
-    xdotool key Return
-    x11_wait_unmapped "$dialog" || fail "the file dialog did not close"
+    # Wine drops keys typed faster than 25 ms apart, and more on a busy machine: a name with a
+    # key missing is answered with a message ("file not found") and the dialog stays. Then the
+    # message is dismissed and the name typed again, over what the box holds, more slowly.
+    closed=""
+    for delay in 25 80 200; do
+        xdotool type --delay "$delay" "$photo"
+        xdotool key Return
+        if x11_wait_unmapped "$dialog" 15; then
+            closed=1
+            break
+        fi
+        echo "the file dialog is still open after the name typed $delay ms a key; again, slower"
+        for other in $(xdotool search --onlyvisible --pid "$app_pid" --class . 2>/dev/null); do
+            [ "$other" = "$window" ] || [ "$other" = "$dialog" ] || xdotool key Return
+        done
+        sleep 1
+        xdotool key Home shift+End
+    done
+    [ -n "$closed" ] || fail "the file dialog did not close"
 else
     fail "no file dialog"
 fi

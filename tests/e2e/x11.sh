@@ -81,10 +81,11 @@ x11_other_window() {
     done
     return 1
 }
-# x11_wait_unmapped WINDOW: returns once WINDOW is no longer shown; fails after 20 s.
+# x11_wait_unmapped WINDOW [SECONDS]: returns once WINDOW is no longer shown; fails after
+# SECONDS (20).
 x11_wait_unmapped() {
     local _
-    for _ in $(seq 200); do
+    for _ in $(seq $((${2:-20} * 10))); do
         xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
         sleep 0.1
     done
