@@ -156,9 +156,12 @@ if [ -n "$dialog" ]; then
         fi
         echo "the file dialog is still open after the name typed $delay ms a key; again, slower"
         for other in $(xdotool search --onlyvisible --pid "$app_pid" --class . 2>/dev/null); do
-            [ "$other" = "$window" ] || [ "$other" = "$dialog" ] || xdotool key Return
+            [ "$other" != "$window" ] && [ "$other" != "$dialog" ] || continue
+            [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$other" 2>/dev/null || true
+            xdotool key Return
         done
         sleep 1
+        [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
         xdotool key Home shift+End
     done
     [ -n "$closed" ] || fail "the file dialog did not close"
