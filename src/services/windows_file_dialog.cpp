@@ -1,11 +1,14 @@
 #include "services/windows_file_dialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -68,48 +71,47 @@ std::optional<QString> showDialog(const DialogSpec& spec)
     return chosen;
 }
 
-class DialogThread : public QThread {
-    Q_OBJECT
-
+// The one thread that shows the file dialogs, from the first request to the app's end, in one
+// COM apartment. (Wine gives each new apartment an RPC endpoint of its own and never takes it
+// back; past 63 its RPC server thread stops waiting on them, and the next apartment's dialog
+// waits for ever while it is built, the window disabled under it. A thread per dialog met that
+// after some sixty dialogs.)
+class DialogThread final : public QThread {
 public:
-    explicit DialogThread(DialogSpec spec)
-        : m_spec(std::move(spec))
+    static DialogThread& instance()
     {
+        static DialogThread* thread = [] {
+            auto* made = new DialogThread;
+            made->start();
+            // Ended before the application object goes; never deleted while it still runs.
+            qAddPostRoutine([] { DialogThread::instance().end(); });
+            return made;
+        }();
+        return *thread;
     }
 
-    // Closes the dialog as its close box would, and any message over it; a dialog still on its
-    // way (Windows takes a moment to build one) is not shown, or closed as soon as it is.
+    // Shows the dialog on this thread; then done runs on the UI thread with its answer.
+    void show(DialogSpec spec, std::function<void(const std::optional<QString>&)> done)
+    {
+        m_closing = false;
+        QMetaObject::invokeMethod(
+            &m_worker,
+            [this, spec = std::move(spec), done = std::move(done)] {
+                std::optional<QString> chosen;
+                if (!m_closing)
+                    chosen = showDialog(spec);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [done, chosen] { done(chosen); },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Closes the dialog shown, as its close box would, and any message over it; the dialog on
+    // its way, if it is not shown yet, is not shown at all.
     void close()
     {
         m_closing = true;
-        closeWindows();
-        if (!m_closeTimer && isRunning())
-            m_closeTimer = startTimer(50);
-    }
-
-Q_SIGNALS:
-    void answered(const std::optional<QString>& path);
-
-protected:
-    void run() override
-    {
-        m_threadId = GetCurrentThreadId();
-        const HRESULT com =
-            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        std::optional<QString> chosen;
-        if (!m_closing)
-            chosen = showDialog(m_spec);
-        if (SUCCEEDED(com))
-            CoUninitialize();
-        m_threadId = 0;
-        Q_EMIT answered(chosen);
-    }
-
-    void timerEvent(QTimerEvent*) override { closeWindows(); }
-
-private:
-    void closeWindows() const
-    {
         const DWORD thread = m_threadId.load();
         if (!thread)
             return;
@@ -123,32 +125,64 @@ private:
             0);
     }
 
-    const DialogSpec m_spec;
+protected:
+    void run() override
+    {
+        m_threadId = GetCurrentThreadId();
+        const HRESULT com =
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        exec(); // pumps the window messages an apartment of this kind needs
+        if (SUCCEEDED(com))
+            CoUninitialize();
+    }
+
+private:
+    DialogThread() { m_worker.moveToThread(this); }
+
+    // At exit: a dialog still shown is closed; one that does not end in 2 s is left to the
+    // process's end, with this thread.
+    void end()
+    {
+        quit();
+        for (int tries = 0; tries < 40; ++tries) {
+            close();
+            if (wait(50)) {
+                delete this;
+                return;
+            }
+        }
+    }
+
+    QObject m_worker; // lives on this thread: what is invoked on it runs here
     std::atomic<DWORD> m_threadId = 0;
     std::atomic<bool> m_closing = false;
-    int m_closeTimer = 0; // the UI thread's: closeWindows() again until the thread ends
 };
-
-QPointer<DialogThread>& shownDialog()
-{
-    static QPointer<DialogThread> thread;
-    return thread;
-}
 } // namespace
 
 void WindowsFileSelector::open(const FileOpenRequest& request, QWidget* context, FileAnswer answer)
 {
-    if (shownDialog()) {
+    static bool shown = false; // the UI thread's
+    if (shown) {
         answer(std::nullopt);
         return;
     }
-    auto* thread = new DialogThread(specFor(request, HWND(context->window()->winId())));
-    shownDialog() = thread;
-    // Queued from the dialog's thread; not delivered once context has gone.
-    QObject::connect(thread, &DialogThread::answered, context, std::move(answer));
-    QObject::connect(context, &QObject::destroyed, thread, &DialogThread::close);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    shown = true;
+    DialogThread& thread = DialogThread::instance();
+    // Once context has gone, the dialog is closed, again every 50 ms until it has answered:
+    // Windows takes a moment to build one, and a dialog still on its way has no window to close.
+    auto* closer = new QTimer;
+    closer->setInterval(50);
+    QObject::connect(closer, &QTimer::timeout, closer, [&thread] { thread.close(); });
+    QObject::connect(context, &QObject::destroyed, closer, [closer, &thread] {
+        thread.close();
+        closer->start();
+    });
+    thread.show(specFor(request, HWND(context->window()->winId())),
+                [asker = QPointer<QWidget>(context), answer = std::move(answer),
+                 closer](const std::optional<QString>& path) {
+                    shown = false;
+                    delete closer;
+                    if (asker)
+                        answer(path);
+                });
 }
-
-#include "windows_file_dialog.moc"

@@ -2,7 +2,8 @@
 
 #include "services/file_selector.h"
 
-// Windows' own file-open dialog (IFileOpenDialog), made and shown on a thread of its own. Qt
+// Windows' own file-open dialog (IFileOpenDialog), made and shown on a thread of its own (one
+// for all the dialogs of the app's run). Qt
 // shows it from a thread too, but makes it on the UI thread, which COM does not allow for an
 // object of a single-threaded apartment; on the UI thread alone, the window would stop painting
 // and answering while Windows builds the dialog, lists the folder and tears it down (1.7 s and

@@ -180,18 +180,19 @@ void TestNativeDialog::initTestCase()
 }
 
 // Each answer comes once, from the dialog's thread to this one, and the next request finds no
-// dialog left over.
+// dialog left over. Seventy in a row: under Wine a process could not build the 64th dialog when
+// each came on a thread of its own.
 void TestNativeDialog::answersEachOfManyRequestsOnce()
 {
     WindowsFileSelector selector;
     Answerer answerer;
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 70; ++round) {
         const bool choose = round % 3 == 2;
         QList<std::optional<QString>> answers;
         answerer.answerNext(choose ? m_picture : QString());
         selector.open(m_request, &m_window,
                       [&answers](const std::optional<QString>& path) { answers.append(path); });
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(answers.size() == 1, qPrintable(QString::number(round)), 10000);
         if (choose) {
             QVERIFY2(answers.constFirst(), qPrintable(QString::number(round)));
             QCOMPARE(QDir::cleanPath(*answers.constFirst()), QDir::cleanPath(m_picture));
