@@ -13,8 +13,12 @@ x11_start() {
     chmod 700 "$x11_runtime"
     export XDG_RUNTIME_DIR="$x11_runtime"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-    # Xvfb writes the display's number to the given descriptor once it accepts clients.
-    Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp 5>"$x11_runtime/display" >"$1" 2>&1 &
+    # Xvfb writes the display's number to the given descriptor once it accepts clients. By
+    # default it resets itself whenever its last client leaves, and refuses whoever connects
+    # meanwhile: an app started as a helper like xdotool exits would then die with "could not
+    # connect to display". The display lives as long as the script, so it never resets.
+    Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp -noreset 5>"$x11_runtime/display" \
+        >"$1" 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do
         if [ -s "$x11_runtime/display" ]; then
