@@ -2,11 +2,14 @@
 //
 // The C runtime's malloc serves every block from a Windows heap. Windows' own heap maps the
 // largest blocks on their own and decommits free space, but Wine's maps only blocks of about
-// 508 KiB and more and keeps every other freed page of a heap committed: pictures of a few
-// hundred KiB (a card's photograph, a frame shaped for it, a window's strip) leave holes
-// between the small blocks that stay, and each new size makes the heap bigger. The same rule
-// as glibc's with its threshold fixed (toolkit.cpp) holds here, on Windows and under Wine
-// alike: a block of 128 KiB or more is a mapping of its own, released when freed.
+// 508 KiB and more and keeps every other freed page of a heap committed: pictures of tens or
+// hundreds of KiB (a card's photograph, a frame shaped for it, a window's strip, a download's
+// body) leave holes between the small blocks that stay, and each new size makes the heap
+// bigger. The rule of glibc's with its threshold fixed (toolkit.cpp) holds here, on Windows
+// and under Wine alike, from a lower size: a block of 32 KiB or more is a mapping of its own,
+// released when freed. Such a block spans eight pages and more, so the page its header adds
+// and the rounding up to whole pages cost little; below it, a mapping would cost more than
+// the heap's holes do.
 //
 // The linker sends every call to malloc, calloc, realloc and free in the executable (Qt's,
 // the C++ runtime's, ours) here (--wrap, set by the toolkit's link options); __real_* are
@@ -31,7 +34,7 @@ void __wrap_free(void* block);
 }
 
 namespace {
-constexpr size_t kThreshold = 128 * 1024;
+constexpr size_t kThreshold = 32 * 1024;
 
 // A mapping starts on a 64 KiB boundary with this header; the caller's block follows it, so
 // its address is 16 past a boundary, which a heap block's rarely is, and then its header
