@@ -11,10 +11,11 @@ packages=(
     fonts-dejavu-core fonts-material-design-icons-iconfont
 )
 if [ "$preset" != release ]; then
-    # Tests: a local TLS server's certificate, a real X display for the end-to-end run, and
-    # clang with the sanitizer runtime of the release's default version (for the fuzzer).
+    # Tests: a local TLS server's certificate, a real X display for the end-to-end run, clang
+    # with the sanitizer runtime of the release's default version (for the fuzzer), and a
+    # debugger for the stacks of an app that a check finds crashed or hung.
     packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-dev
-               python3 python3-xlib iproute2)
+               python3 python3-xlib iproute2 gdb)
 fi
 
 source scripts/packages.sh

@@ -30,7 +30,9 @@ resent=0
 for run in $(seq "$runs"); do
     log="$out/app-$run.log"
     before=$(wc -l <"$out/requests.log")
-    "$app" >"$log" 2>&1 &
+    # A run of its own folder, where the system leaves a core file should the app crash.
+    mkdir -p "$out/run-$run"
+    (cd "$out/run-$run" && { ulimit -c unlimited 2>/dev/null || true; } && exec "$app") >"$log" 2>&1 &
     app_pid=$!
     if ! wait_for_window; then
         fail "run $run: no window"
@@ -70,7 +72,14 @@ for run in $(seq "$runs"); do
     if [ "$status" -ne 0 ] || [ -s "$log" ]; then
         fail "run $run: exit status $status"
         sed 's/^/    /' "$log" | head -40
+        core=$(find "$out/run-$run" -maxdepth 1 -name 'core*' | head -n1)
+        if [ -n "$core" ] && command -v gdb >/dev/null; then
+            echo "    where each thread was:"
+            gdb -batch -ex "thread apply all bt 40" "$app" "$core" 2>/dev/null |
+                grep -E '^(#|Thread)' | sed 's/^/    /' | head -150
+        fi
     fi
+    [ "$failures" -gt 0 ] || rm -rf "$out/run-$run"
 done
 
 echo "$runs runs with a $mode photo server: $failures failed check(s); close resent $resent time(s)"
