@@ -29,7 +29,7 @@ export QT_FATAL_WARNINGS=1
 resent=0
 for run in $(seq "$runs"); do
     log="$out/app-$run.log"
-    before=$(wc -l <"$out/requests.log")
+    before=$(wc -l <"$out/requests.log") failed_before=$failures
     # A run of its own folder, where the system leaves a core file should the app crash.
     mkdir -p "$out/run-$run"
     (cd "$out/run-$run" && { ulimit -c unlimited 2>/dev/null || true; } && exec "$app") >"$log" 2>&1 &
@@ -79,7 +79,7 @@ for run in $(seq "$runs"); do
                 grep -E '^(#|Thread)' | sed 's/^/    /' | head -150
         fi
     fi
-    [ "$failures" -gt 0 ] || rm -rf "$out/run-$run"
+    [ "$failures" -gt "$failed_before" ] || rm -rf "$out/run-$run" # kept only where it failed
 done
 
 echo "$runs runs with a $mode photo server: $failures failed check(s); close resent $resent time(s)"
