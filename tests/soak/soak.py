@@ -8,10 +8,11 @@ actions again.
 
 Every few actions: the process is alive; it answers the window manager's ping (_NET_WM_PING)
 within --ping-limit seconds; its resident memory is under --rss-limit-mb; its stderr is empty
-(a Qt warning is a fault). Every --rest-every actions the window is given one size and a rest
-before its memory is read: the growth figure is measured on those samples. At the end the window is asked to close as a window manager does:
-the app must exit with status 0 within --close-limit seconds. On a failure it prints the seed
-and the last actions, and exits 1. Figures go to stdout as "name value" lines.
+(a Qt warning is a fault). Every --rest-every actions the app is taken back to its first screen
+at one window size and given a rest before its memory is read: the growth figure is measured
+on those samples. At the end the window is asked to close as a window manager does: the app
+must exit with status 0 within --close-limit seconds. On a failure it prints the seed and the
+last actions, and exits 1. Figures go to stdout as "name value" lines.
 """
 import argparse
 import collections
@@ -39,6 +40,9 @@ KNOWN = {"comprar": (0.275, 0.68), "vender": (0.725, 0.68), "picture area": (0.5
          "publish": (0.17, 0.67), "first card": (0.2, 0.3), "second card": (0.5, 0.3)}
 # The window's size whenever memory is compared (see Soak.settle).
 SETTLED_SIZE = (1280, 800)
+# Alt+Left presses that reach the first screen from the deepest page (a store's profile, over
+# the catalog), with one to spare.
+BACK_TO_FIRST_SCREEN = 3
 KEYS = ["Tab", "Tab", "Return", "space", "Escape", "BackSpace", "Left", "Right", "Up", "Down",
         "Page_Down", "Page_Up", "Home", "End"]
 
@@ -514,16 +518,20 @@ class Soak:
         return slope * 600
 
     def settle(self):
-        """Memory is compared at one window size after a rest: a 4000 x 3000 window holds
-        tens of MiB of backing store and photographs decoded at its size for a moment, which
-        would hide a slow leak among samples taken at random sizes."""
+        """Memory is compared on one screen at one window size after a rest: a 4000 x 3000
+        window holds tens of MiB of backing store and photographs decoded at its size for a
+        moment, and a catalog full of photographs holds more than the welcome screen; either
+        would hide a slow leak among samples taken wherever the input left the app."""
         if self.others():
             return  # a dialog is open; the next round settles
-        self.note("rest at %dx%d" % SETTLED_SIZE)
+        self.note("rest on the first screen at %dx%d" % SETTLED_SIZE)
         if self.window.get_attributes().map_state != X.IsViewable:
             self.window.map()
         self.window.configure(width=SETTLED_SIZE[0], height=SETTLED_SIZE[1])
         self.d.sync()
+        for _ in range(BACK_TO_FIRST_SCREEN):
+            self.key("Left", ("Alt_L",))
+            time.sleep(0.4)  # the page's slide ends
         time.sleep(1.5)
         self.check()
         self.settled.append(self.rss[-1])
