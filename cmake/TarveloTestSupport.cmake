@@ -25,5 +25,8 @@ if(NOT WIN32)
     # The stand-in photo hosts that the end-to-end runs and the benchmarks start.
     qt_add_executable(tarvelo_photo_server ${dir}/photo_server.cpp)
     target_link_libraries(tarvelo_photo_server PRIVATE tarvelo_test_support)
+    # The TLS side of the suites' photo server for the Windows suites under Wine.
+    qt_add_executable(tarvelo_tls_relay ${dir}/tls_relay.cpp)
+    target_link_libraries(tarvelo_tls_relay PRIVATE Qt6::Network)
 endif()
 endfunction()

@@ -23,9 +23,11 @@ TARVELO_WINDOWS_QT="$(bash scripts/windows-qt.sh)"
 export TARVELO_WINDOWS_QT
 
 # Tools that run here, on the build machine: the icon writer, and for the tests the maker of
-# their certificates.
+# their certificates, the relay that serves TLS for them (Wine cannot) and the stand-in photo
+# hosts of the walk.
 cmake -S . -B build/host-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build/host-tools --target tarvelo_icon_tool tarvelo_make_certificates
+cmake --build build/host-tools --target tarvelo_icon_tool tarvelo_make_certificates tarvelo_tls_relay \
+    tarvelo_photo_server
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The end-to-end walk (run_e2e.sh) as a user with a network sees it: the photo hosts are a
-# local stand-in serving real photographs (stand_in_photos in photo_hosts.sh).
-#   with_photo_hosts.sh OUTDIR APP PHOTO_SERVER
+# local stand-in serving real photographs (stand_in_photos in photo_hosts.sh). After the walk,
+# the photographs on the catalog and on a profile must be the ones served, pixel for pixel at
+# a small scale (not just "not the placeholder").
+#   with_photo_hosts.sh OUTDIR PHOTO_SERVER APP [ARG...]
+#   e.g. with_photo_hosts.sh out build/debug/tests/tarvelo_photo_server build/debug/tarvelo
+#        with_photo_hosts.sh out ... wine build/windows/tarvelo.exe
 set -euo pipefail
 out="$1"
-app="$2"
-server="$3"
+server="$2"
+shift 2
+app=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
 pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
 photo_server_pid=""
@@ -17,11 +22,57 @@ trap cleanup EXIT
 
 source "$here/photo_hosts.sh"
 [ -n "${TARVELO_IN_NAMESPACE:-}" ] || stand_in_photos "$pictures"
-photo_hosts_enter "$out" "$@"
+photo_hosts_enter "$out" "$out" "$server" "$@"
 photo_server_start "$server" --mode pictures --pictures "$pictures"
 status=0
-bash "$here/run_e2e.sh" "$out/walk" "$app" || status=$?
+bash "$here/run_e2e.sh" "$out/walk" "${app[@]}" || status=$?
 requests=$(grep -vc listening "$photo_hosts_dir/requests.log" || true)
 echo "the stand-in photo hosts answered $requests request(s)"
 [ "$requests" -ge 11 ] || { echo "FAIL: fewer requests than the eleven photographs"; status=1; }
+
+# served SHOT REGION CROP GLOB WHAT: the part REGION (WxH+X+Y) of the screenshot SHOT must be
+# one of the pictures GLOB, cropped to CROP (the part of it that REGION shows): both are
+# brought down to 16 x 16 and compared; the closest must differ by under 5 % (RMS; the grey
+# placeholder is 9 % from the palest picture). A region a few pixels off (fonts differ between
+# systems) is looked for 24 pixels up and down.
+served() {
+    local shot="$1" region="$2" crop="$3" glob="$4" what="$5" size x y dy best=1 name="" picture
+    size="${region%%+*}" x="${region#*+}" y="${x#*+}" x="${x%%+*}"
+    for dy in 0 -4 4 -8 8 -12 12 -16 16 -20 20 -24 24; do
+        "$convert" "$shot" -crop "$size+$x+$((y + dy))" +repage -resize '16x16!' "$out/shown$dy.png"
+    done
+    for picture in $glob; do
+        "$convert" "$picture" -crop "$crop" +repage -resize '16x16!' "$out/served.png"
+        for dy in 0 -4 4 -8 8 -12 12 -16 16 -20 20 -24 24; do
+            rmse=$(/usr/bin/compare -metric RMSE "$out/shown$dy.png" "$out/served.png" null: 2>&1 |
+                sed -n 's/.*(\(.*\))/\1/p' || true)
+            if awk -v a="$rmse" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+                best="$rmse" name="$(basename "$picture")"
+            fi
+        done
+    done
+    rm -f "$out"/served.png "$out"/shown*.png
+    if awk -v a="$best" 'BEGIN { exit !(a < 0.05) }'; then
+        echo "ok: $what shows the served $name (RMS difference $best)"
+    else
+        echo "FAIL: $what shows none of the served pictures (closest: $name, $best)"
+        status=1
+    fi
+}
+convert=/usr/bin/convert
+catalog=$(ls "$out"/walk/[0-9][0-9]-catalog.png)
+profile=$(ls "$out"/walk/[0-9][0-9]-profile.png)
+# In a 1280 x 800 window: the first row's three store photographs (373 x 410, the middle of a
+# 1260 x 750 photograph), 20 pixels in from their edges; the profile's own photograph (the
+# whole of one, 336 x 200) and the first row of its products (332 x 250, the middle of a
+# 1280 x 1280 picture; the top 177 rows in view), 10 pixels in.
+for column in 71 469 866; do
+    served "$catalog" 333x370+$column+213 609x677+326+37 "$pictures/landscape-*.jpg" \
+        "the catalog's card at x $column"
+done
+served "$profile" 316x180+20+82 1185x675+37+37 "$pictures/landscape-*.jpg" "the profile's photograph"
+for column in 84 479 874; do
+    served "$profile" 312x157+$column+633 1203x605+38+197 "$pictures/square-*.png" \
+        "the profile's product at x $column"
+done
 exit $status

@@ -57,16 +57,26 @@ QString kindOf(const QString& subjectAltName, int days)
     return subjectAltName + QLatin1Char('-') + QString::number(days);
 }
 const QString kExpired = QStringLiteral("expired");
+
+bool underWine()
+{
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+constexpr auto kRelayVariable = "TARVELO_TLS_RELAY";
+bool throughRelay()
+{
+    return qEnvironmentVariableIsSet(kRelayVariable);
+}
 } // namespace
 
 bool tlsServerWorksHere()
 {
-#ifdef Q_OS_WIN
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
-#else
-    return true;
-#endif
+    return throughRelay() || !underWine();
 }
 
 bool writeCertificatePool(const QString& folder)
@@ -166,33 +176,65 @@ TestCertificate makeExpiredCertificate()
 
 TestHttpsServer::TestHttpsServer(const TestCertificate& certificate, QObject* parent)
     : QObject(parent)
-    , m_server(this) // a child, so it moves to the server's thread with it
+    , m_certificate(certificate)
 {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(certificate.certificate);
-    config.setPrivateKey(certificate.key);
-    config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients need no certificate
-    m_server.setSslConfiguration(config);
-    m_server.setHandshakeTimeout(5000);
-    connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-        while (QTcpSocket* socket = m_server.nextPendingConnection())
-            serve(static_cast<QSslSocket*>(socket));
+    // Children, so that they move to the server's thread with it.
+    if (throughRelay()) {
+        m_server = new QTcpServer(this);
+    } else {
+        auto* server = new QSslServer(this);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(certificate.certificate);
+        config.setPrivateKey(certificate.key);
+        config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients need no certificate
+        server->setSslConfiguration(config);
+        server->setHandshakeTimeout(5000);
+        m_server = server;
+    }
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = m_server->nextPendingConnection())
+            serve(socket);
     });
 }
 
 TestHttpsServer::~TestHttpsServer()
 {
-    m_server.close();
+    m_server->close();
 }
 
 bool TestHttpsServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        return false;
+    return !throughRelay() || openRelay();
+}
+
+bool TestHttpsServer::openRelay()
+{
+    const QStringList relay = qEnvironmentVariable(kRelayVariable).split(QLatin1Char(':'));
+    if (relay.size() != 2) {
+        qWarning("%s is not host:port", kRelayVariable);
+        return false;
+    }
+    m_relay = new QTcpSocket(this);
+    m_relay->connectToHost(relay.at(0), relay.at(1).toUShort());
+    m_relay->write("relay " + QByteArray::number(m_server->serverPort()) + ' ' +
+                   m_certificate.certificate.toPem().toBase64() + ' ' +
+                   m_certificate.key.toPem().toBase64() + '\n');
+    while (!m_relay->canReadLine() && m_relay->waitForReadyRead(10000)) {
+    }
+    const QByteArray answer = m_relay->readLine().trimmed();
+    bool ok = false;
+    m_relayPort = answer.toUShort(&ok);
+    if (!ok)
+        qWarning("the TLS relay answered \"%s\" (%s)", answer.constData(),
+                 qPrintable(m_relay->errorString()));
+    return ok;
 }
 
 quint16 TestHttpsServer::port() const
 {
-    return m_server.serverPort();
+    return m_relay ? m_relayPort : m_server->serverPort();
 }
 
 QUrl TestHttpsServer::url(const QString& path) const
@@ -219,16 +261,18 @@ void TestHttpsServer::resetCounts()
 
 void TestHttpsServer::hangUp()
 {
-    for (QSslSocket* socket : findChildren<QSslSocket*>(Qt::FindDirectChildrenOnly))
-        socket->abort();
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+        if (socket != m_relay)
+            socket->abort();
+    }
 }
 
-void TestHttpsServer::serve(QSslSocket* socket)
+void TestHttpsServer::serve(QTcpSocket* socket)
 {
     socket->setParent(this);
-    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer] {
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
         *buffer += socket->readAll();
         const qsizetype end = buffer->indexOf("\r\n\r\n");
         if (end < 0)
@@ -244,7 +288,7 @@ void TestHttpsServer::serve(QSslSocket* socket)
     });
 }
 
-void TestHttpsServer::answer(QSslSocket* socket, const QString& path)
+void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
 {
     ++m_total;
     ++m_counts[path];
@@ -296,7 +340,10 @@ void TestHttpsServer::answer(QSslSocket* socket, const QString& path)
             if (*left <= 0)
                 socket->disconnectFromHost();
         };
-        connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
+        if (auto* tls = qobject_cast<QSslSocket*>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, socket, pump);
+        else
+            connect(socket, &QTcpSocket::bytesWritten, socket, pump);
         pump();
         break;
     }

@@ -5,6 +5,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <QMetaType>
@@ -32,19 +33,22 @@ inline const QStringList kPoolSubjectAltNames = {QStringLiteral("IP:127.0.0.1"),
                                                  QStringLiteral("DNS:photos.other.invalid")};
 bool writeCertificatePool(const QString& folder);
 
-// False under Wine, whose Schannel cannot take the server side of a TLS handshake (GnuTLS
-// answers "The requested data were not available"), so no TestHttpsServer can serve there.
+// Whether a TestHttpsServer can serve here: not under Wine, whose Schannel cannot take the
+// server side of a TLS handshake (GnuTLS answers "The requested data were not available"),
+// unless TARVELO_TLS_RELAY names a Linux relay (host:port of tarvelo_tls_relay's control). Where
+// it is set, on any system, the server answers in plain HTTP and the relay holds the TLS port
+// in front of it.
 bool tlsServerWorksHere();
 // At the top of a test that needs a TestHttpsServer to answer.
 #define TARVELO_NEEDS_TLS_SERVER()                                                                 \
     do {                                                                                           \
         if (!tlsServerWorksHere())                                                                 \
-            QSKIP("Wine's Schannel cannot serve TLS, so the local photo server cannot run "        \
-                  "here; on Windows itself this test runs");                                       \
+            QSKIP("Wine's Schannel cannot serve TLS and no TARVELO_TLS_RELAY is set, so the "      \
+                  "local photo server cannot run here");                                           \
     } while (false)
 
 // A small HTTPS/1.1 server on 127.0.0.1 that answers each path as its route says. It counts
-// the requests it receives per path.
+// the requests it receives per path. (Through the relay, port() is the relay's TLS port.)
 class TestHttpsServer : public QObject {
     Q_OBJECT
 
@@ -74,7 +78,7 @@ public:
     explicit TestHttpsServer(const TestCertificate& certificate, QObject* parent = nullptr);
     ~TestHttpsServer() override;
 
-    bool listen(quint16 port = 0); // 0: any free port
+    bool listen(quint16 port = 0); // 0: any free port (through the relay: always any)
     quint16 port() const;
     QUrl url(const QString& path) const;
 
@@ -91,10 +95,14 @@ public:
     void hangUp();
 
 private:
-    void serve(class QSslSocket* socket);
-    void answer(class QSslSocket* socket, const QString& path);
+    void serve(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QString& path);
+    bool openRelay();
 
-    QSslServer m_server;
+    TestCertificate m_certificate;
+    QTcpServer* m_server;          // a QSslServer, or a plain one behind the relay
+    QTcpSocket* m_relay = nullptr; // the relay's TLS port lives as long as this connection
+    quint16 m_relayPort = 0;
     QHash<QString, Response> m_routes;
     std::function<Response(const QString&)> m_fallback;
     QHash<QString, int> m_counts;

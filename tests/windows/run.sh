@@ -38,9 +38,20 @@ fi
 
 new_prefix suites
 build/host-tools/tests/tarvelo_make_certificates "$out/certificates"
-# Offscreen, Qt reads fonts from a folder: this machine's DejaVu, as Wine sees it.
-TARVELO_TEST_CERTIFICATES="Z:$out/certificates" QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
+# Wine's Schannel cannot serve TLS: the suites' photo servers answer in plain HTTP and a Linux
+# relay holds their TLS ports, so the exe's Schannel is the client of every photo case.
+# Offscreen, Qt reads fonts from a folder: this machine's DejaVu, as Wine sees it. Every case
+# must run here as on Linux: a skipped one is a failure.
+TARVELO_TEST_CERTIFICATES="Z:$out/certificates" TARVELO_SUITE_LOG="$out/suites.log" \
+    QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
+    bash tests/support/with_tls_relay.sh build/host-tools/tests/tarvelo_tls_relay \
     ctest --preset windows --output-on-failure || failures=$((failures + 1))
+skipped=$(cat "$out/suites.log" 2>/dev/null | grep -c '^SKIP' || true)
+if [ "$skipped" -gt 0 ]; then
+    echo "FAIL: $skipped case(s) skipped under Wine:"
+    grep -A1 '^SKIP' "$out/suites.log"
+    failures=$((failures + 1))
+fi
 wineserver -k || true
 
 new_prefix e2e
@@ -48,8 +59,13 @@ new_prefix e2e
 pictures="$WINEPREFIX/drive_c/users/Public/Fotos de él"
 mkdir -p "$pictures"
 /usr/bin/convert -size 900x600 gradient:'#e0442f'-'#2f6fe0' "$pictures/foto de prueba.jpg"
+# The walk among the stand-in photo hosts, as on Linux: the photographs come through Schannel
+# (Wine's crypt32 trusts the stand-in's root, put into /etc/ssl/certs inside the namespace).
+# The prefix's Wine server has ended: the walk's starts inside the namespace, where the exe's
+# sockets are made.
 PHOTO='C:\users\Public\Fotos de él\foto de prueba.jpg' \
-    bash tests/e2e/run_e2e.sh "$out/e2e" wine build/windows/tarvelo.exe || failures=$((failures + 1))
+    bash tests/e2e/with_photo_hosts.sh "$out/e2e" build/host-tools/tests/tarvelo_photo_server \
+    wine build/windows/tarvelo.exe || failures=$((failures + 1))
 wineserver -k || true
 
 new_prefix installer
