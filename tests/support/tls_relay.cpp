@@ -30,9 +30,16 @@ void carry(QSslSocket* front, quint16 backendPort)
     auto* back = new QTcpSocket(front);
     back->setReadBufferSize(kInFlight);
     front->setReadBufferSize(kInFlight);
-    const auto pass = [](QAbstractSocket* from, QAbstractSocket* to) {
-        if (to->state() == QAbstractSocket::ConnectedState && to->bytesToWrite() < kInFlight)
-            to->write(from->read(kInFlight - to->bytesToWrite()));
+    // A TLS socket encrypts what it is given at once: what waits to go out is then counted
+    // as encrypted bytes, not as bytes to write.
+    const auto pending = [](QAbstractSocket* socket) {
+        const auto* tls = qobject_cast<QSslSocket*>(socket);
+        return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    };
+    const auto pass = [pending](QAbstractSocket* from, QAbstractSocket* to) {
+        const qint64 room = kInFlight - pending(to);
+        if (to->state() == QAbstractSocket::ConnectedState && room > 0)
+            to->write(from->read(room));
     };
     const auto frontToBack = [=] { pass(front, back); };
     const auto backToFront = [=] { pass(back, front); };

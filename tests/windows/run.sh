@@ -38,9 +38,20 @@ fi
 
 new_prefix suites
 build/host-tools/tests/tarvelo_make_certificates "$out/certificates"
-# Offscreen, Qt reads fonts from a folder: this machine's DejaVu, as Wine sees it.
-TARVELO_TEST_CERTIFICATES="Z:$out/certificates" QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
+# Wine's Schannel cannot serve TLS: the suites' photo servers answer in plain HTTP and a Linux
+# relay holds their TLS ports, so the exe's Schannel is the client of every photo case.
+# Offscreen, Qt reads fonts from a folder: this machine's DejaVu, as Wine sees it. Every case
+# must run here as on Linux: a skipped one is a failure.
+TARVELO_TEST_CERTIFICATES="Z:$out/certificates" TARVELO_SUITE_LOG="$out/suites.log" \
+    QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
+    bash tests/support/with_tls_relay.sh build/host-tools/tests/tarvelo_tls_relay \
     ctest --preset windows --output-on-failure || failures=$((failures + 1))
+skipped=$(cat "$out/suites.log" 2>/dev/null | grep -c '^SKIP' || true)
+if [ "$skipped" -gt 0 ]; then
+    echo "FAIL: $skipped case(s) skipped under Wine:"
+    grep -A1 '^SKIP' "$out/suites.log"
+    failures=$((failures + 1))
+fi
 wineserver -k || true
 
 new_prefix e2e
