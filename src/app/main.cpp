@@ -5,8 +5,6 @@
 #include <QApplication>
 
 #ifdef Q_OS_WIN
-#include <QFont>
-
 #include <cstdio>
 #include <windows.h>
 
@@ -26,17 +24,6 @@ void connectConsole()
         std::freopen("CONOUT$", "w", stdout);
     }
 }
-
-// Segoe UI is the Windows interface font; Tahoma and Arial come with every Windows. Wine has
-// none of them and offers the host's fonts instead (DejaVu Sans on Debian): without a list,
-// Qt would fall back to the first family it enumerates there, a serif face.
-void useInterfaceFont()
-{
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("Arial"),
-                      QStringLiteral("DejaVu Sans")});
-    QApplication::setFont(font);
-}
 } // namespace
 #endif
 
@@ -50,9 +37,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvelo"));
     QApplication::setApplicationVersion(QStringLiteral(TARVELO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(TARVELO_APP_ID));
-#ifdef Q_OS_WIN
-    useInterfaceFont();
-#endif
     Toolkit::install(app);
     const auto window = startTarvelo(Services::desktopFactories());
     return QApplication::exec();

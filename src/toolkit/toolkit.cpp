@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFont>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -26,6 +27,19 @@ void returnLargeBlocksWhenFreed()
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
+
+// Segoe UI is the Windows interface font; Tahoma and Arial come with every Windows. Wine has
+// none of them and offers the host's fonts instead (DejaVu Sans on Debian): without a list,
+// Qt would fall back to the first family it enumerates there, a serif face.
+void useInterfaceFont()
+{
+#ifdef Q_OS_WIN
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
+    QApplication::setFont(font);
+#endif
+}
 } // namespace
 
 void Toolkit::install(QApplication& app)
@@ -35,5 +49,6 @@ void Toolkit::install(QApplication& app)
     Navigator::keepDragTargets(app);
     installDecoderSettings();
     returnLargeBlocksWhenFreed();
+    useInterfaceFont();
     QAccessible::installFactory(cardGridAccessible);
 }

@@ -9,7 +9,8 @@ namespace Toolkit {
 // it is pressed in, the one that keeps a popped page until a drag over it ends, the picture
 // decoders' settings (QImageReader's allocation ceiling, the codecs' warnings about damaged
 // pictures turned off), the allocator's (with glibc, large blocks go back to the system when
-// freed; on Windows the toolkit's link does that, large_blocks_windows.cpp), and the accessible
-// interface of the card grids. main calls it, and so does each suite's fixture.
+// freed; on Windows the toolkit's link does that, large_blocks_windows.cpp), on Windows the
+// interface font, and the accessible interface of the card grids. main calls it, and so does
+// each suite's fixture.
 void install(QApplication& app);
 } // namespace Toolkit
