@@ -22,10 +22,12 @@
 #include "toolkit/theme.h"
 #include "toolkit/toolkit.h"
 
+#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -35,9 +37,20 @@ namespace {
 // Collects every difference between the screen and the design, so that one run shows them all.
 class Look {
 public:
+    // With TARVELO_LOOK_SHOTS naming a folder, each window looked at is kept there as
+    // FUNCTION-WIDTHxHEIGHT-PERCENT.png, as the screen showed it.
     explicit Look(QWidget* window)
-        : m_image(window->grab().toImage())
+        : m_image(window->screen()->grabWindow(window->winId()).toImage())
     {
+        const QString shots = qEnvironmentVariable("TARVELO_LOOK_SHOTS");
+        if (shots.isEmpty() || !QDir().mkpath(shots))
+            return;
+        const QString name = QStringLiteral("%1-%2x%3-%4.png")
+                                 .arg(QLatin1String(QTest::currentTestFunction()))
+                                 .arg(window->width())
+                                 .arg(window->height())
+                                 .arg(std::lround(m_image.devicePixelRatio() * 100));
+        m_image.save(QDir(shots).filePath(name));
     }
 
     void near(const QString& what, double actual, double expected, double tolerance = 1.0)
@@ -62,7 +75,9 @@ public:
         holds(what + QLatin1String(" is bold as rendered"),
               (rendered.weight() >= 600) == (weight >= 600));
     }
-    QColor at(QPoint point) const { return m_image.pixelColor(point); }
+    // Points and rectangles are in the window's coordinates; the grab has the screen's pixels
+    // (1.5 of them to a coordinate at 150 %).
+    QColor at(QPoint point) const { return m_image.pixelColor(device(point)); }
     // The darkest colour in rect (window coordinates): the colour of dark text drawn there.
     QColor ink(const QRect& rect) const { return extreme(rect, true); }
     // The lightest: the colour of light text on a dark fill.
@@ -98,7 +113,8 @@ private:
     QColor extreme(const QRect& rect, bool darkest) const
     {
         QColor found = darkest ? Qt::white : Qt::black;
-        const QRect area = rect & m_image.rect();
+        const QRect area =
+            QRect(device(rect.topLeft()), device(rect.bottomRight())) & m_image.rect();
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor c = m_image.pixelColor(x, y);
@@ -107,6 +123,12 @@ private:
             }
         }
         return found;
+    }
+
+    QPoint device(QPoint point) const
+    {
+        const double ratio = m_image.devicePixelRatio();
+        return QPoint(int(std::lround(point.x() * ratio)), int(std::lround(point.y() * ratio)));
     }
 
     QImage m_image;
@@ -181,6 +203,10 @@ void TestLook::initTestCase()
     installQtTranslations();
     // Nothing listens on port 1: every photograph fails at once, and the layout is the same.
     ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(1, {}));
+    // Where the display's dots per inch are set (under Wine, tests/windows/wine-env.sh), the
+    // looks are those of the scale they give.
+    if (const int dpi = qEnvironmentVariableIntValue("TARVELO_WINE_DPI"); dpi > 0)
+        QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), dpi / 96.0);
 }
 
 void TestLook::init()
@@ -433,8 +459,10 @@ void TestLook::fieldContextMenu()
     TARVELO_WARNINGS_EXPECTED();
     // The offscreen platform can neither raise the popup's window nor grab the keyboard for
     // it; it says so.
-    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    }
     QFETCH(QString, field);
     AppWindow window(QSize(1000, 500));
     click(window.top<SplashScreen>()->sellButton());
@@ -486,7 +514,11 @@ void TestLook::fieldContextMenu()
              qPrintable(fill.name(QColor::HexArgb)));
     QVERIFY(enabled);
     int darkest = 255;
-    const QRect line = menu->actionGeometry(const_cast<QAction*>(enabled)) & image.rect();
+    const QRect logical = menu->actionGeometry(const_cast<QAction*>(enabled));
+    const double ratio = image.devicePixelRatio();
+    const QRect line = QRect(QPoint(int(logical.left() * ratio), int(logical.top() * ratio)),
+                             logical.size() * ratio) &
+                       image.rect();
     for (int y = line.top(); y <= line.bottom(); ++y) {
         for (int x = line.left(); x <= line.right(); ++x)
             darkest = std::min(darkest, image.pixelColor(x, y).lightness());

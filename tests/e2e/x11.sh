@@ -5,8 +5,9 @@
 convert=/usr/bin/convert
 x11_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-# x11_start LOGFILE: starts Xvfb on a display number it picks itself and waits until it
-# answers; sets and exports DISPLAY and XDG_RUNTIME_DIR (a private 0700 folder, $x11_runtime).
+# x11_start LOGFILE [WIDTHxHEIGHT]: starts Xvfb (a screen of 1600 x 1200 by default) on a
+# display number it picks itself and waits until it answers; sets and exports DISPLAY and
+# XDG_RUNTIME_DIR (a private 0700 folder, $x11_runtime).
 x11_start() {
     local _
     x11_runtime=$(mktemp -d)
@@ -17,7 +18,7 @@ x11_start() {
     # default it resets itself whenever its last client leaves, and refuses whoever connects
     # meanwhile: an app started as a helper like xdotool exits would then die with "could not
     # connect to display". The display lives as long as the script, so it never resets.
-    Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp -noreset 5>"$x11_runtime/display" \
+    Xvfb -displayfd 5 -screen 0 "${2:-1600x1200}x24" -nolisten tcp -noreset 5>"$x11_runtime/display" \
         >"$1" 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do

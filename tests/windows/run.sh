@@ -16,7 +16,8 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" L
 source tests/e2e/x11.sh
 prefixes=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefixes"; x11_cleanup' EXIT
-x11_start "$out/xvfb.log"
+# A screen large enough for the looks' largest window at 200 % (1440 x 900 at 2880 x 1800).
+x11_start "$out/xvfb.log" 3200x2000
 new_prefix() { # new_prefix NAME: a fresh Wine prefix, made ready
     export WINEPREFIX="$prefixes/$1"
     wineboot -i >/dev/null 2>&1
@@ -41,8 +42,10 @@ build/host-tools/tests/tarvelo_make_certificates "$out/certificates"
 # Wine's Schannel cannot serve TLS: the suites' photo servers answer in plain HTTP and a Linux
 # relay holds their TLS ports, so the exe's Schannel is the client of every photo case.
 # Offscreen, Qt reads fonts from a folder: this machine's DejaVu, as Wine sees it. Every case
-# must run here as on Linux: a skipped one is a failure.
+# must run here as on Linux: a skipped one is a failure. The looks at each scale are kept in
+# $out/looks.
 TARVELO_TEST_CERTIFICATES="Z:$out/certificates" TARVELO_SUITE_LOG="$out/suites.log" \
+    TARVELO_LOOK_SHOTS="Z:$out/looks" \
     QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu \
     bash tests/support/with_tls_relay.sh build/host-tools/tests/tarvelo_tls_relay \
     ctest --preset windows --output-on-failure || failures=$((failures + 1))

@@ -2,12 +2,16 @@
 # Runs a Windows test program under Wine with the test's environment. Wine does not hand
 # variables whose names begin with QT_ to Windows programs, so those are written into the
 # Wine prefix's user environment (HKCU\Environment) first, which Windows programs start with.
-# With TARVELO_SUITE_LOG set, the program's output is added to that file too.
+# With TARVELO_SUITE_LOG set, the program's output is added to that file too; TARVELO_WINE_DPI
+# sets the screen's dots per inch (96 if unset).
 #   wine-env.sh PROGRAM.exe [ARG...]
 set -euo pipefail
 while IFS='=' read -r name value; do
     wine reg add 'HKCU\Environment' /v "$name" /d "$value" /f >/dev/null 2>&1
 done < <(env | grep '^QT_' || true)
+# The screen's scale, as Windows' display setting gives it (96 dots per inch: 100 %).
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${TARVELO_WINE_DPI:-96}" \
+    /f >/dev/null 2>&1
 if [ -n "${TARVELO_SUITE_LOG:-}" ]; then
     wine "$@" | tee -a "$TARVELO_SUITE_LOG"
 else
