@@ -37,13 +37,14 @@ echo "the stand-in photo hosts answered $requests request(s)"
 # systems) is looked for 24 pixels up and down.
 served() {
     local shot="$1" region="$2" crop="$3" glob="$4" what="$5" size x y dy best=1 name="" picture
+    local offsets="0 -4 4 -8 8 -12 12 -16 16 -20 20 -24 24"
     size="${region%%+*}" x="${region#*+}" y="${x#*+}" x="${x%%+*}"
-    for dy in 0 -4 4 -8 8 -12 12 -16 16 -20 20 -24 24; do
+    for dy in $offsets; do
         "$convert" "$shot" -crop "$size+$x+$((y + dy))" +repage -resize '16x16!' "$out/shown$dy.png"
     done
     for picture in $glob; do
         "$convert" "$picture" -crop "$crop" +repage -resize '16x16!' "$out/served.png"
-        for dy in 0 -4 4 -8 8 -12 12 -16 16 -20 20 -24 24; do
+        for dy in $offsets; do
             rmse=$(/usr/bin/compare -metric RMSE "$out/shown$dy.png" "$out/served.png" null: 2>&1 |
                 sed -n 's/.*(\(.*\))/\1/p' || true)
             if awk -v a="$rmse" -v b="$best" 'BEGIN { exit !(a < b) }'; then

@@ -2,7 +2,7 @@
 // (Windows programs under Wine, whose Schannel has no server side). Such a program serves plain
 // HTTP on a local port and asks this relay, over a control connection, for a TLS port in front
 // of it with a given certificate; every connection to that port is decrypted here and carried
-// byte for byte to the program's port, and each side's end (closed, or cut off) is passed on.
+// byte for byte to the program's port, and each side's end is passed on to the other.
 // The TLS port lives as long as the control connection that asked for it.
 //
 //   tarvelo_tls_relay             prints its control port on the first line of stdout
