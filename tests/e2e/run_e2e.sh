@@ -54,6 +54,7 @@ sell_y=$(find_in_column "$welcome" "$sell_x" E0E0E0)
 
 # 2. "Comprar" opens the catalog: a white top bar with its back control.
 click "$buy_x" "$buy_y"
+xdotool mousemove --window "$window" $((WIDTH / 2)) 8 # over the top bar: a hovered card is inked
 shot catalog; catalog="$last"
 [ "$(pixel "$catalog" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "the catalog is on top" || fail "Comprar did not open the catalog"
 
