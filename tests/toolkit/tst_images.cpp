@@ -307,6 +307,14 @@ void TestImages::serverBehaviours()
     server->setRoute(fault.path(), fault.response);
     addPhotoFaultRoutes(*server);
 
+    // Why the loader gave up, for a failure that was not expected (under Wine, Schannel's
+    // reason is all there is to go on).
+    QString reason;
+    const QMetaObject::Connection failures =
+        connect(&ImageLoader::instance(), &ImageLoader::imageFailed, this,
+                [&reason](const QUrl&, const QString& why) { reason = why; });
+    const auto stopListening = qScopeGuard([failures] { QObject::disconnect(failures); });
+
     LoopWatch watch;
     for (int visit = 1; visit <= 2; ++visit) {
         // Each visit is a new screen: a failure is tried again, a success comes from the cache.
@@ -316,7 +324,11 @@ void TestImages::serverBehaviours()
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(waitForView(view));
-        QCOMPARE(view.state() == PhotoState::Ready, shown);
+        QVERIFY2((view.state() == PhotoState::Ready) == shown,
+                 qPrintable(QStringLiteral("visit %1: %2")
+                                .arg(visit)
+                                .arg(shown ? QStringLiteral("not shown: ") + reason
+                                           : QStringLiteral("shown"))));
         QCOMPARE(view.state() == PhotoState::Failed, !shown);
         // What the user sees: the photograph's own colours, or the grey failure look.
         const QImage seen = view.grab().toImage();
