@@ -331,7 +331,10 @@ void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
         auto left = std::make_shared<qint64>(response.streamBytes);
         const QByteArray chunk(64 * 1024, '\xab');
         auto pump = [this, socket, left, chunk] {
-            if (*left <= 0 || socket->bytesToWrite() > 4 * chunk.size())
+            // The client may have gone between the last chunk and this call (a write
+            // finishing as the connection closes): nothing more is sent then.
+            if (*left <= 0 || socket->state() != QAbstractSocket::ConnectedState ||
+                socket->bytesToWrite() > 4 * chunk.size())
                 return;
             const QByteArray piece = chunk.left(int(std::min<qint64>(*left, chunk.size())));
             *left -= piece.size();
