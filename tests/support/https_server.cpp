@@ -333,7 +333,8 @@ void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
         auto pump = [this, socket, left, chunk] {
             // The client may have gone between the last chunk and this call (a write
             // finishing as the connection closes): nothing more is sent then.
-            if (*left <= 0 || socket->state() != QAbstractSocket::ConnectedState ||
+            if (*left <= 0 || !socket->isWritable() ||
+                socket->state() != QAbstractSocket::ConnectedState ||
                 socket->bytesToWrite() > 4 * chunk.size())
                 return;
             const QByteArray piece = chunk.left(int(std::min<qint64>(*left, chunk.size())));
