@@ -4,6 +4,7 @@
 #include "toolkit/icons.h"
 #include "toolkit/theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -45,6 +46,12 @@ ByteCache<FrameKey, QPixmap>& frameCache()
     return cache;
 }
 
+// The bytes of two screenfuls of this size.
+qsizetype framesBytesFor(double width, double height, double ratio)
+{
+    return static_cast<qsizetype>(2 * 4 * width * height * ratio * ratio);
+}
+
 // Frames are reused from one paint to the next only if the cache holds every frame a paint
 // shows: least recently used out first, a screenful larger than the cache would evict, frame
 // by frame, exactly the ones the next paint needs, and every paint would shape every picture
@@ -53,19 +60,42 @@ ByteCache<FrameKey, QPixmap>& frameCache()
 // with the window: frames shaped for a larger one are not drawn again at the smaller size, and
 // a window maximized once would otherwise hold their memory for the rest of the session.
 // Other devices (a slide's snapshot, an image) only ever make it grow.
+void fitFramesTo(const QWidget& window)
+{
+    frameCache().setMaxBytes(
+        std::max(kFrameCacheBytes,
+                 framesBytesFor(window.width(), window.height(), window.devicePixelRatioF())));
+}
+
+// A window that has shown photographs keeps the cache fitted to its size as it is resized,
+// not only when it paints one again: made smaller on a screen without photographs (the
+// welcome screen, the sell form), it lets go of its larger frames at once.
+class WindowSizeFollower : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched->isWidgetType())
+            fitFramesTo(*static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
 void makeRoomFor(const QPaintDevice& device)
 {
-    const auto bytesFor = [](double width, double height, double ratio) {
-        return static_cast<qsizetype>(2 * 4 * width * height * ratio * ratio);
-    };
     if (device.devType() == QInternal::Widget) { // logical pixels
-        const QWidget* window = static_cast<const QWidget&>(device).window();
-        frameCache().setMaxBytes(
-            std::max(kFrameCacheBytes,
-                     bytesFor(window->width(), window->height(), window->devicePixelRatioF())));
+        QWidget* window = static_cast<const QWidget&>(device).window();
+        static constexpr char kFollowed[] = "_tarvelo_frames_follow";
+        if (!window->property(kFollowed).isValid()) {
+            window->setProperty(kFollowed, true);
+            window->installEventFilter(new WindowSizeFollower(window));
+        }
+        fitFramesTo(*window);
         return;
     }
-    const qsizetype bytes = bytesFor(device.width(), device.height(), 1);
+    const qsizetype bytes = framesBytesFor(device.width(), device.height(), 1);
     if (bytes > frameCache().maxBytes())
         frameCache().setMaxBytes(bytes);
 }

@@ -184,6 +184,7 @@ private Q_SLOTS:
     void photoFramesMatchTheirPictureAndNeverGoStale_data();
     void photoFramesMatchTheirPictureAndNeverGoStale();
     void photoFramesOfALargeWindowStayCached();
+    void photoFramesOfALargeWindowGoWhenItShrinks_data();
     void photoFramesOfALargeWindowGoWhenItShrinks();
     void slimScrollBarsTrackClicksAndDrags();
 
@@ -897,11 +898,21 @@ void TestToolkit::photoFramesOfALargeWindowStayCached()
     // Bounded by the device all the same: two windows' worth.
     QVERIFY(photoFrameCapacity() <= qsizetype(2) * 4 * 4000 * 3000);
 }
+void TestToolkit::photoFramesOfALargeWindowGoWhenItShrinks_data()
+{
+    QTest::addColumn<bool>("photosAfter");
+    QTest::newRow("its photographs painted again, smaller") << true;
+    // Shrunk on a screen with no photograph (back on the welcome screen, say): nothing paints
+    // a photograph to bring the cache down, and the frames must go all the same.
+    QTest::newRow("no photograph painted since") << false;
+}
+
 void TestToolkit::photoFramesOfALargeWindowGoWhenItShrinks()
 {
     // Shaped for a 4000 x 3000 window, nine frames take 45 MiB; once the window is 400 x 300,
     // they are never drawn again and must not stay: the cache is back within its floor of
     // 24 MiB, however large the window once was.
+    QFETCH(bool, photosAfter);
     PhotoWall wall;
     for (int i = 0; i < 9; ++i) {
         QImage picture(1260, 750, QImage::Format_RGB32);
@@ -915,6 +926,8 @@ void TestToolkit::photoFramesOfALargeWindowGoWhenItShrinks()
     const qsizetype large = photoFrameBytes();
     QVERIFY2(large >= qsizetype(40) << 20, qPrintable(QString::number(large >> 20)));
 
+    if (!photosAfter)
+        wall.pictures.clear();
     wall.resize(400, 300);
     wall.repaint();
     QVERIFY2(photoFrameBytes() <= qsizetype(24) << 20,
