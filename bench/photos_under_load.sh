@@ -7,44 +7,22 @@
 # Needs root (a private network namespace).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 platform="${1:-linux}"
 runs="${RUNS:-5}"
-out="$root/build/bench-load-$platform"
-pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
-busy_pids=() photo_server_pid=""
+out="$PWD/build/bench-load-$platform"
+busy_pids=()
+source bench/among_photo_hosts.sh
 cleanup() {
     [ ${#busy_pids[@]} -gt 0 ] && kill "${busy_pids[@]}" 2>/dev/null
-    [ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null
-    [ "$platform" = windows ] && { wineserver -k 2>/dev/null || true; }
-    x11_cleanup
-    return 0
+    photo_bench_cleanup
 }
-source tests/e2e/x11.sh
-source tests/e2e/photo_hosts.sh
 trap cleanup EXIT
-
-if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
-    # Outside the namespace, where Debian's archive is reachable.
-    bash scripts/setup.sh bench >/dev/null
-    stand_in_photos "$pictures"
-fi
-server="$root/build/bench/tests/tarvelo_photo_server"
 case "$platform" in
 linux) app=("${TARVELO_BENCH_APP:-$root/build/bench/tarvelo}") ;; # another build, to compare
 windows) app=(wine "$root/build/windows/tarvelo.exe") ;;
 *) echo "unknown platform: $platform" >&2; exit 2 ;;
 esac
-photo_hosts_enter "$out" "$@"
-x11_start "$out/xvfb.log"
-export LC_ALL=C.UTF-8
-if [ "$platform" = windows ]; then
-    # Wine's crypt32 trusts the roots in /etc/ssl/certs, the stand-in's among them here.
-    export WINEDEBUG=-all WINEPREFIX="$x11_runtime/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-fi
-photo_server_start "$server" --mode pictures --pictures "$pictures"
+photo_bench_enter "$platform" "$out" 1600x1200 "$@"
 
 busy() { # busy N: N processes that never sleep
     local _

@@ -1,0 +1,42 @@
+# Sourced by the benchmarks that run an app among the stand-in photo hosts
+# (tests/e2e/photo_hosts.sh), on Linux or under Wine. Defines functions only; the caller's
+# cleanup calls photo_bench_cleanup.
+#   source bench/among_photo_hosts.sh; trap photo_bench_cleanup EXIT
+#   photo_bench_enter PLATFORM OUTDIR SCREEN "$@"
+root=$PWD
+source tests/e2e/x11.sh
+source tests/e2e/photo_hosts.sh
+pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
+photo_server_pid=""
+
+# photo_bench_enter PLATFORM OUTDIR SCREEN "$@": the first time, builds the bench preset and the
+# stand-in's photographs, then runs the calling script again inside the namespace (this call
+# does not return); inside, starts a display of SCREEN (WIDTHxHEIGHT), a Wine prefix for
+# windows, and the photo server.
+photo_bench_enter() {
+    local platform="$1" out="$2" screen="$3"
+    shift 3
+    if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
+        # Outside the namespace, where Debian's archive is reachable.
+        bash scripts/setup.sh bench >/dev/null
+        stand_in_photos "$pictures"
+    fi
+    photo_hosts_enter "$out" "$@"
+    x11_start "$out/xvfb.log" "$screen"
+    export LC_ALL=C.UTF-8
+    if [ "$platform" = windows ]; then
+        # Wine's crypt32 trusts the roots in /etc/ssl/certs, the stand-in's among them here.
+        export WINEDEBUG=-all WINEPREFIX="$x11_runtime/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+    photo_server_start "$root/build/bench/tests/tarvelo_photo_server" --mode pictures \
+        --pictures "$pictures"
+}
+
+photo_bench_cleanup() {
+    [ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null
+    [ -n "${WINEPREFIX:-}" ] && { wineserver -k 2>/dev/null || true; }
+    x11_cleanup
+    return 0
+}
