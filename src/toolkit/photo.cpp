@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -87,10 +88,16 @@ void makeRoomFor(const QPaintDevice& device)
 {
     if (device.devType() == QInternal::Widget) { // logical pixels
         QWidget* window = static_cast<const QWidget&>(device).window();
-        static constexpr char kFollowed[] = "_tarvelo_frames_follow";
-        if (!window->property(kFollowed).isValid()) {
-            window->setProperty(kFollowed, true);
-            window->installEventFilter(new WindowSizeFollower(window));
+        // Every photograph of a paint lands here: the window's own mark is read only when
+        // another window paints than the last one.
+        static QPointer<QWidget> lastWindow;
+        if (window != lastWindow) {
+            lastWindow = window;
+            static constexpr char kFollowed[] = "_tarvelo_frames_follow";
+            if (!window->property(kFollowed).isValid()) {
+                window->setProperty(kFollowed, true);
+                window->installEventFilter(new WindowSizeFollower(window));
+            }
         }
         fitFramesTo(*window);
         return;
