@@ -1,5 +1,6 @@
 // libFuzzer target over the app's own picture decoding: bytes in, a picture or a clear failure
-// out, under the limits the app uses, at the sizes the app asks for.
+// out, under the limits the app uses, at the sizes the app asks for; both as a photograph from
+// the network (its own format's reader only) and as a picked file (any reader).
 #include "toolkit/image_decoder.h"
 
 #include <QByteArray>
@@ -21,14 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     // A card's photograph (cover) and the sell form's picture (contain).
-    const DecodeResult result =
-        decodeImageData(bytes, {{QSize(400, 300), DecodeTarget::Fit::Cover},
-                                {QSize(1200, 240), DecodeTarget::Fit::Contain}});
-    // Either a picture no larger than asked and no larger than the source, or a reason.
-    if (result.ok() == !result.error.isEmpty())
-        std::abort();
-    if (result.ok() && (result.image.width() > result.sourceSize.width() ||
-                        result.image.height() > result.sourceSize.height()))
-        std::abort();
+    const QList<DecodeTarget> targets = {{QSize(400, 300), DecodeTarget::Fit::Cover},
+                                         {QSize(1200, 240), DecodeTarget::Fit::Contain}};
+    for (const DecodeResult& result :
+         {decodePhoto(bytes, targets), decodeImageData(bytes, targets)}) {
+        // Either a picture no larger than asked and no larger than the source, or a reason.
+        if (result.ok() == !result.error.isEmpty())
+            std::abort();
+        if (result.ok() && (result.image.width() > result.sourceSize.width() ||
+                            result.image.height() > result.sourceSize.height()))
+            std::abort();
+    }
     return 0;
 }

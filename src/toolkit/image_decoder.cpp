@@ -1,27 +1,45 @@
 #include "toolkit/image_decoder.h"
 
+#include "toolkit/quiet_warnings.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-QLoggingCategory::CategoryFilter previousFilter = nullptr;
 
-// Damaged pictures are ordinary input here (any file a user picks, any body a server sends),
-// and the caller hears of each one through DecodeResult::error: the codecs' own console lines
-// about them ("Corrupt JPEG data", ...) are noise, so their warnings are turned off.
-void quietCodecs(QLoggingCategory* category)
-{
-    if (previousFilter)
-        previousFilter(category);
-    if (qstrncmp(category->categoryName(), "qt.gui.imageio", 14) == 0)
-        category->setEnabled(QtWarningMsg, false);
-}
+// In the order a photo host should prefer them: WebP is the smallest for the same picture.
+const QByteArray kPhotoFormats[] = {"webp", "png", "jpeg", "gif"};
+
+// How a picture file begins: bytes at offset (and, for the RIFF and ISO media containers, what
+// follows at byte 8).
+struct Signature {
+    QByteArray format;
+    int offset = 0;
+    QByteArray bytes;
+    QByteArray also = {};
+};
+const Signature kSignatures[] = {
+    {"jpeg", 0, QByteArray("\xff\xd8\xff", 3)},
+    {"png", 0, QByteArray("\x89PNG\r\n\x1a\n", 8)},
+    {"gif", 0, "GIF87a"},
+    {"gif", 0, "GIF89a"},
+    {"webp", 0, "RIFF", "WEBP"},
+    {"avif", 4, "ftyp", "avif"},
+    {"avif", 4, "ftyp", "avis"},
+    {"heif", 4, "ftyp", "heic"},
+    {"tiff", 0, QByteArray("II*\0", 4)},
+    {"tiff", 0, QByteArray("MM\0*", 4)},
+    {"bmp", 0, "BM"},
+    {"xpm", 0, "/* XPM */"},
+    {"xbm", 0, "#define"},
+    {"ico", 0, QByteArray("\0\0\1\0", 4)},
+    {"svg", 0, "<"},
+};
 
 bool swapsSides(QImageIOHandler::Transformations transformation)
 {
@@ -33,7 +51,10 @@ void installDecoderSettings()
 {
     static const bool installed = [] {
         QImageReader::setAllocationLimit(256); // MiB for one frame
-        previousFilter = QLoggingCategory::installFilter(quietCodecs);
+        // Damaged pictures are ordinary input here (any file a user picks, any body a server
+        // sends), and the caller hears of each one through DecodeResult::error: the codecs'
+        // own console lines about them ("Corrupt JPEG data", ...) are noise.
+        quietWarnings({"qt.gui.imageio"});
         return true;
     }();
     Q_UNUSED(installed);
@@ -50,12 +71,50 @@ double scaleFor(QSize source, const DecodeTarget& target)
     return std::min(1.0, scale);
 }
 
+QList<QByteArray> photoFormats()
+{
+    static const QList<QByteArray> formats = [] {
+        const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+        QList<QByteArray> present;
+        for (const QByteArray& format : kPhotoFormats) {
+            if (readable.contains(format))
+                present.append(format);
+        }
+        return present;
+    }();
+    return formats;
+}
+
+QByteArray photoAcceptHeader()
+{
+    QByteArrayList types;
+    for (const QByteArray& format : photoFormats())
+        types.append("image/" + format);
+    return types.join(',');
+}
+
+QByteArray pictureFormatOf(const QByteArray& head)
+{
+    for (const Signature& signature : kSignatures) {
+        if (head.size() >= signature.offset + signature.bytes.size() &&
+            head.mid(signature.offset, signature.bytes.size()) == signature.bytes &&
+            (signature.also.isEmpty() || head.mid(8, 4) == signature.also))
+            return signature.format;
+    }
+    return {};
+}
+
 DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
-                         const DecodeLimits& limits)
+                         const DecodeLimits& limits, const QByteArray& format)
 {
     DecodeResult result;
     QImageReader reader(device);
     reader.setAutoTransform(true);
+    if (!format.isEmpty()) {
+        // That reader or none: no other reader is asked whether it knows the bytes.
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
 
     const QSize stored = reader.size(); // from the header; nothing decoded yet
     if (!stored.isValid()) {
@@ -118,6 +177,21 @@ DecodeResult decodeImageData(const QByteArray& data, const QList<DecodeTarget>& 
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     return decodeImage(&buffer, targets, limits);
+}
+
+DecodeResult decodePhoto(const QByteArray& data, const QList<DecodeTarget>& targets,
+                         const DecodeLimits& limits)
+{
+    const QByteArray format = pictureFormatOf(data.left(16));
+    if (format.isEmpty() || !photoFormats().contains(format)) {
+        const QString what = format.isEmpty() ? QStringLiteral("an unknown format")
+                                              : QString::fromLatin1(format).toUpper();
+        return {QImage(), QSize(), QStringLiteral("not a photograph format: %1").arg(what)};
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeImage(&buffer, targets, limits, format);
 }
 
 DecodeResult decodeImageFile(const QString& path, const QList<DecodeTarget>& targets,

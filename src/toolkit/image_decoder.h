@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -37,12 +38,28 @@ void installDecoderSettings();
 // The scale (at most 1: never enlarged) at which source fills target.
 double scaleFor(QSize source, const DecodeTarget& target);
 
+// The formats a photograph from the network may be in: JPEG, PNG, WebP and GIF, those of them
+// this build has a reader for, in the order a host should prefer them (Qt's format names).
+QList<QByteArray> photoFormats();
+// The Accept header of a photograph's request: the media types of photoFormats(), in their
+// order and nothing else, so that a host that picks the format by it sends one we can read.
+QByteArray photoAcceptHeader();
+// The picture format that bytes begin like, by their signature ("jpeg", "png", "webp", "gif",
+// "tiff", "bmp", "avif", ...), or an empty name when they look like none of them.
+QByteArray pictureFormatOf(const QByteArray& head);
+
 // Decodes one picture at the smallest size that serves every target, honouring its orientation
 // tag. A header that announces dimensions beyond the limits is refused before any pixel is
-// decoded. Safe on any thread.
+// decoded. The format is found from the content among all of Qt's readers, unless format names
+// the one reader to use. Safe on any thread.
 DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
-                         const DecodeLimits& limits = {});
+                         const DecodeLimits& limits = {}, const QByteArray& format = {});
 DecodeResult decodeImageData(const QByteArray& data, const QList<DecodeTarget>& targets,
                              const DecodeLimits& limits = {});
+// A photograph's body as it came from the network: decoded only by the reader of the one
+// photograph format its first bytes tell (photoFormats()); anything else is refused before any
+// reader sees it, so a photo host never reaches the readers of other formats.
+DecodeResult decodePhoto(const QByteArray& data, const QList<DecodeTarget>& targets,
+                         const DecodeLimits& limits = {});
 DecodeResult decodeImageFile(const QString& path, const QList<DecodeTarget>& targets,
                              const DecodeLimits& limits = {});

@@ -22,7 +22,10 @@ QNetworkReply* ImageNetworkAccess::createRequest(Operation op, const QNetworkReq
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maxRedirects);
     request.setTransferTimeout(transferTimeoutMs);
-    request.setRawHeader("Accept", "image/avif,image/webp,image/png,image/jpeg,image/*;q=0.8");
+    // Only what we can show: a host that picks the format by this header (most photo hosts
+    // do) would otherwise send one that no reader here takes.
+    static const QByteArray accept = photoAcceptHeader();
+    request.setRawHeader("Accept", accept);
     return QNetworkAccessManager::createRequest(op, request, outgoingData);
 }
 
@@ -311,7 +314,7 @@ void ImageLoader::startDecode(const QString& key, const QByteArray& bytes)
     const QList<DecodeTarget> targets = pending.targets;
     const DecodeLimits limits = m_limits.decode;
     m_pool.start([this, key, bytes, targets, limits] {
-        const DecodeResult result = decodeImageData(bytes, targets, limits);
+        const DecodeResult result = decodePhoto(bytes, targets, limits);
         QMetaObject::invokeMethod(
             this, [this, key, result] { onDecoded(key, result); }, Qt::QueuedConnection);
     });

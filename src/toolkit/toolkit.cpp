@@ -4,6 +4,7 @@
 #include "toolkit/feedback.h"
 #include "toolkit/image_decoder.h"
 #include "toolkit/navigator.h"
+#include "toolkit/quiet_warnings.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -48,6 +49,9 @@ void Toolkit::install(QApplication& app)
     Navigator::routeBackButton(app);
     Navigator::keepDragTargets(app);
     installDecoderSettings();
+    // Qt's HTTP/2 layer warns of every stream that ends early, the loader's own cancellations
+    // among them; the loader hears of each failed download from its reply and keeps the reason.
+    quietWarnings({"qt.network.http2"});
     returnLargeBlocksWhenFreed();
     useInterfaceFont();
     QAccessible::installFactory(cardGridAccessible);
