@@ -1,13 +1,14 @@
 # One QtTest executable, registered with CTest to run on the offscreen platform. Any Qt
 # warning, at exit too, fails it.
 #
-#   tarvelo_add_test(name source... [SCREENS config.json] [PLATFORM platform])
+#   tarvelo_add_test(name source... [SCREENS config.json] [PLATFORM platform] [RUN_WITH script])
 #
 # SCREENS gives the offscreen platform its screens (names, geometry, DPI) from a JSON file.
 # PLATFORM runs it on another platform instead, e.g. the Windows one for Windows' own dialogs.
+# RUN_WITH runs it through a script that starts what it needs first (script COMMAND...).
 
 function(tarvelo_add_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCREENS;PLATFORM" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCREENS;PLATFORM;RUN_WITH" "")
     qt_add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE tarvelo_test_support)
     target_precompile_headers(${name} REUSE_FROM tarvelo_test_support)
@@ -33,6 +34,13 @@ function(tarvelo_add_test name)
                               "${PROJECT_SOURCE_DIR}/tests/windows/wine-env.sh")
         list(APPEND environment QT_FORCE_STDERR_LOGGING=1)
     endif()
-    add_test(NAME ${name} COMMAND ${name})
+    if(arg_RUN_WITH AND WIN32)
+        add_test(NAME ${name} COMMAND bash "${arg_RUN_WITH}"
+                 "${PROJECT_SOURCE_DIR}/tests/windows/wine-env.sh" $<TARGET_FILE:${name}>)
+    elseif(arg_RUN_WITH)
+        add_test(NAME ${name} COMMAND bash "${arg_RUN_WITH}" $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()

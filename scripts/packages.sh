@@ -11,10 +11,19 @@ ensure_packages() {
     [ ${#missing[@]} -gt 0 ] || return 0
     echo "Installing: ${missing[*]}" >&2
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    # Services among them (the web server the tests start themselves) are installed, not
+    # started: Debian's packages start them unless a policy says no.
+    local policy=/usr/sbin/policy-rc.d own_policy=""
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+        $sudo chmod 755 "$policy"
+        own_policy=1
+    fi
     {
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    } >&2
+    } >&2 || { [ -z "$own_policy" ] || $sudo rm -f "$policy"; return 1; }
+    [ -z "$own_policy" ] || $sudo rm -f "$policy"
 }
 
 # debian_codename: the release this machine runs (bookworm, trixie, ...).

@@ -13,9 +13,10 @@ packages=(
 if [ "$preset" != release ]; then
     # Tests: a local TLS server's certificate, a real X display for the end-to-end run, clang
     # with the sanitizer runtime of the release's default version (for the fuzzer), and a
-    # debugger for the stacks of an app that a check finds crashed or hung.
+    # debugger for the stacks of an app that a check finds crashed or hung, and a web server
+    # that stands in for the photo hosts, with the encoders of the formats it offers.
     packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-dev
-               python3 python3-xlib iproute2 gdb)
+               python3 python3-xlib iproute2 gdb nginx webp libavif-bin)
 fi
 
 source scripts/packages.sh

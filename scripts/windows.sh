@@ -16,7 +16,8 @@ ensure_packages g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-tr
     fonts-material-design-icons-iconfont dpkg-dev perl \
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine nsis zip
 if [ "$action" = test ]; then
-    ensure_packages openssl xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib
+    ensure_packages openssl xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib \
+        nginx webp libavif-bin
 fi
 
 TARVELO_WINDOWS_QT="$(bash scripts/windows-qt.sh)"

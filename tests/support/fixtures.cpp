@@ -26,6 +26,60 @@ QByteArray bigEndian32(quint32 value)
 }
 } // namespace
 
+QByteArray Fixtures::solidGif(QSize size, QColor colour)
+{
+    const auto little16 = [](int value) {
+        QByteArray out;
+        out += char(value & 0xff);
+        out += char((value >> 8) & 0xff);
+        return out;
+    };
+    QByteArray out = "GIF89a";
+    out += little16(size.width()) + little16(size.height());
+    out += char(0x80); // a global colour table of two entries
+    out += QByteArray(2, '\0');
+    out += char(colour.red());
+    out += char(colour.green());
+    out += char(colour.blue());
+    out += QByteArray(3, '\0'); // the second entry, unused
+    out += ',';
+    out += QByteArray(4, '\0') + little16(size.width()) + little16(size.height());
+    out += '\0';
+    // LZW with no compression to speak of: codes of three bits, a clear code before every two
+    // pixels keeps the table (and so the code width) from growing.
+    constexpr int kMinCodeSize = 2, kClear = 4, kEnd = 5;
+    out += char(kMinCodeSize);
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        count += 3;
+        while (count >= 8) {
+            data += char(bits & 0xff);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const int pixels = size.width() * size.height();
+    for (int i = 0; i < pixels; ++i) {
+        if (i % 2 == 0)
+            put(kClear);
+        put(0);
+    }
+    put(kEnd);
+    if (count > 0)
+        data += char(bits & 0xff);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    out += '\0';
+    out += ';';
+    return out;
+}
+
 QImage Fixtures::pattern(QSize size, QColor tint)
 {
     QImage image(size, QImage::Format_RGB32);

@@ -10,6 +10,8 @@ namespace Fixtures {
 // A picture with a gradient and a diagonal, encoded as format ("JPG", "PNG", "WEBP", ...).
 QByteArray encodedImage(QSize size, const char* format, QColor tint = QColor(0x3a, 0x7b, 0xd5));
 QImage pattern(QSize size, QColor tint);
+// A GIF of one colour (Qt reads GIFs but cannot write them).
+QByteArray solidGif(QSize size, QColor colour = QColor(0x3a, 0x7b, 0xd5));
 // A valid PNG signature and header announcing width × height, and nothing decodable after.
 QByteArray pngHeader(quint32 width, quint32 height);
 // A JPEG with an EXIF orientation tag (6: the camera was turned a quarter clockwise).

@@ -79,6 +79,11 @@ bool tlsServerWorksHere()
     return throughRelay() || !underWine();
 }
 
+bool http2ReachesTestServers()
+{
+    return !throughRelay();
+}
+
 bool writeCertificatePool(const QString& folder)
 {
     const auto write = [&](const QString& kind, int index, const TestCertificate& certificate) {
@@ -267,10 +272,28 @@ void TestHttpsServer::hangUp()
     }
 }
 
+void TestHttpsServer::offerHttp2(const QString& path)
+{
+    m_http2Path = path;
+    if (auto* tls = qobject_cast<QSslServer*>(m_server)) {
+        QSslConfiguration config = tls->sslConfiguration();
+        config.setAllowedNextProtocols(
+            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        tls->setSslConfiguration(config);
+    }
+}
+
 void TestHttpsServer::serve(QTcpSocket* socket)
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // QSslServer hands a connection over once its handshake is done: the protocol is chosen.
+    if (auto* tls = qobject_cast<QSslSocket*>(socket);
+        tls &&
+        tls->sslConfiguration().nextNegotiatedProtocol() == QSslConfiguration::ALPNProtocolHTTP2) {
+        serveHttp2(socket);
+        return;
+    }
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
         *buffer += socket->readAll();
@@ -288,7 +311,7 @@ void TestHttpsServer::serve(QTcpSocket* socket)
     });
 }
 
-void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
+TestHttpsServer::Response TestHttpsServer::responseFor(const QString& path)
 {
     ++m_total;
     ++m_counts[path];
@@ -300,6 +323,12 @@ void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
         response = m_fallback(path);
     else
         response.status = 404;
+    return response;
+}
+
+void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
+{
+    Response response = responseFor(path);
 
     const auto send = [this, socket](const QByteArray& bytes) {
         m_bytesSent += bytes.size();
@@ -366,6 +395,7 @@ void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
         socket->write(head(200'000) + response.body.left(16)); // well under any size cap
         break;
     case Response::Kind::Truncated:
+    case Response::Kind::GoAway:
         socket->write(head(response.body.size()) + response.body.left(response.body.size() / 2));
         socket->flush();
         QTimer::singleShot(50, socket, [socket] { socket->disconnectFromHost(); });
@@ -389,6 +419,146 @@ void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
         timer->start(response.trickleMs);
         break;
     }
+    }
+}
+
+namespace {
+// HTTP/2's frames (RFC 9113), as far as this server uses them.
+enum FrameType : quint8 {
+    kData = 0,
+    kHeaders = 1,
+    kResetStream = 3,
+    kSettings = 4,
+    kPing = 6,
+    kGoAway = 7,
+    kContinuation = 9,
+};
+enum FrameFlag : quint8 { kEndStream = 0x1, kAck = 0x1, kEndHeaders = 0x4 };
+constexpr int kMaxFrame = 16384; // the frame size every peer takes
+constexpr quint32 kInternalError = 2;
+
+QByteArray quad(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray frame(quint8 type, quint8 flags, quint32 stream, const QByteArray& payload = {})
+{
+    const auto length = quint32(payload.size());
+    QByteArray out;
+    out += char(length >> 16);
+    out += char(length >> 8);
+    out += char(length);
+    out += char(type);
+    out += char(flags);
+    return out + quad(stream & 0x7fffffff) + payload;
+}
+
+// One header field for HPACK (RFC 7541), as a literal never added to the table, its name
+// given by its index in the static table; short values only.
+QByteArray field(quint8 nameIndex, const QByteArray& value)
+{
+    QByteArray out;
+    if (nameIndex < 15) {
+        out += char(nameIndex);
+    } else {
+        out += char(0x0f);
+        out += char(nameIndex - 15);
+    }
+    out += char(value.size()); // under 127 bytes, not Huffman-coded
+    return out + value;
+}
+constexpr quint8 kStatusName = 8, kContentLengthName = 28, kContentTypeName = 31;
+} // namespace
+
+void TestHttpsServer::serveHttp2(QTcpSocket* socket)
+{
+    static const QByteArray preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+    struct Connection {
+        QByteArray in;
+        bool prefaceRead = false;
+        quint32 headersOf = 0; // a stream whose headers go on in CONTINUATION frames
+    };
+    auto connection = std::make_shared<Connection>();
+    socket->write(frame(kSettings, 0, 0)); // no settings of ours: the defaults
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
+        connection->in += socket->readAll();
+        if (!connection->prefaceRead) {
+            if (connection->in.size() < preface.size())
+                return;
+            if (!connection->in.startsWith(preface)) {
+                socket->abort();
+                return;
+            }
+            connection->in.remove(0, preface.size());
+            connection->prefaceRead = true;
+        }
+        QByteArray& in = connection->in;
+        while (in.size() >= 9) {
+            const auto byte = [&in](int i) { return quint32(quint8(in.at(i))); };
+            const quint32 length = byte(0) << 16 | byte(1) << 8 | byte(2);
+            if (in.size() < 9 + qsizetype(length))
+                return;
+            const quint8 type = quint8(in.at(3));
+            const quint8 flags = quint8(in.at(4));
+            const quint32 stream = (byte(5) & 0x7f) << 24 | byte(6) << 16 | byte(7) << 8 | byte(8);
+            const QByteArray payload = in.mid(9, length);
+            in.remove(0, 9 + length);
+            switch (type) {
+            case kSettings:
+                if (!(flags & kAck))
+                    socket->write(frame(kSettings, kAck, 0));
+                break;
+            case kPing:
+                if (!(flags & kAck))
+                    socket->write(frame(kPing, kAck, 0, payload));
+                break;
+            case kHeaders:
+            case kContinuation:
+                if (flags & kEndHeaders)
+                    answerHttp2(socket, stream);
+                break;
+            default: // window updates, priorities, the client's own resets: nothing to do
+                break;
+            }
+        }
+    });
+}
+
+void TestHttpsServer::answerHttp2(QTcpSocket* socket, quint32 stream)
+{
+    ++m_http2Streams;
+    const Response response = responseFor(m_http2Path);
+    const bool partial = response.kind == Response::Kind::Reset ||
+                         response.kind == Response::Kind::GoAway ||
+                         response.kind == Response::Kind::Hang;
+    const QByteArray body = response.kind == Response::Kind::Hang ? response.body.left(16)
+                            : partial ? response.body.left(response.body.size() / 2)
+                                      : response.body;
+    const qint64 announced = response.kind == Response::Kind::Hang ? 200'000 : response.body.size();
+
+    QByteArray headers = field(kStatusName, QByteArray::number(response.status));
+    headers += field(kContentTypeName, response.contentType);
+    headers += field(kContentLengthName, QByteArray::number(announced));
+    QByteArray out =
+        frame(kHeaders, kEndHeaders | (announced == 0 ? kEndStream : 0), stream, headers);
+    for (qsizetype at = 0; at < body.size(); at += kMaxFrame) {
+        const bool last = at + kMaxFrame >= body.size();
+        out += frame(kData, last && !partial ? kEndStream : 0, stream, body.mid(at, kMaxFrame));
+    }
+    m_bytesSent += out.size();
+    socket->write(out);
+
+    if (response.kind == Response::Kind::Reset) {
+        QTimer::singleShot(50, socket, [socket, stream] {
+            socket->write(frame(kResetStream, 0, stream, quad(kInternalError)));
+        });
+    } else if (response.kind == Response::Kind::GoAway) {
+        QTimer::singleShot(50, socket, [socket, stream] {
+            socket->write(frame(kGoAway, 0, 0, quad(stream) + quad(kInternalError)));
+            socket->disconnectFromHost();
+        });
     }
 }
 

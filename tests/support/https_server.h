@@ -39,6 +39,8 @@ bool writeCertificatePool(const QString& folder);
 // it is set, on any system, the server answers in plain HTTP and the relay holds the TLS port
 // in front of it.
 bool tlsServerWorksHere();
+// Whether a client's protocol choice (ALPN) reaches a TestHttpsServer: not through the relay.
+bool http2ReachesTestServers();
 // At the top of a test that needs a TestHttpsServer to answer.
 #define TARVELO_NEEDS_TLS_SERVER()                                                                 \
     do {                                                                                           \
@@ -48,7 +50,8 @@ bool tlsServerWorksHere();
     } while (false)
 
 // A small HTTPS/1.1 server on 127.0.0.1 that answers each path as its route says. It counts
-// the requests it receives per path. (Through the relay, port() is the relay's TLS port.)
+// the requests it receives per path. (Through the relay, port() is the relay's TLS port.) It can
+// offer HTTP/2 as well, as real photo hosts do (offerHttp2).
 class TestHttpsServer : public QObject {
     Q_OBJECT
 
@@ -56,13 +59,17 @@ public:
     struct Response {
         enum class Kind {
             Body,      // status, headers and body
-            Hang,      // headers announcing a body that never comes
+            Hang,      // headers announcing a body that never comes (HTTP/2: the stream stays
+                       // open, pings are answered)
             Truncated, // announces the body's length, sends half, closes
             Redirect,  // 302 to location
             Trickle,   // one byte of body every trickleMs
             Silent,    // reads the request, never answers
             Stream,    // streamBytes of body in chunks, announced or not (then closes)
             Reset,     // announces the body, sends half, resets the connection
+                       // (HTTP/2: resets the stream, RST_STREAM)
+            GoAway,    // announces the body, sends half, then HTTP/2's GOAWAY and closes
+                       // (HTTP/1.1: closes)
         };
         Kind kind = Kind::Body;
         int status = 200;
@@ -83,6 +90,14 @@ public:
     QUrl url(const QString& path) const;
 
     void setRoute(const QString& path, const Response& response);
+    // Offers HTTP/2 in the TLS handshake beside HTTP/1.1. A client that takes it has each of its
+    // streams answered as path's route: the request's headers are not read over HTTP/2 (their
+    // compression is not implemented here). Bodies stay within the client's first flow-control
+    // window (64 KiB). Through the relay, which passes no protocol choice on, the client gets
+    // HTTP/1.1.
+    void offerHttp2(const QString& path);
+    // The HTTP/2 streams answered so far.
+    int http2Streams() const { return m_http2Streams; }
     // Answers every path without a route of its own.
     void setFallback(std::function<Response(const QString& path)> fallback);
     int requestCount(const QString& path) const { return m_counts.value(path); }
@@ -97,6 +112,9 @@ public:
 private:
     void serve(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const QString& path);
+    void serveHttp2(QTcpSocket* socket);
+    void answerHttp2(QTcpSocket* socket, quint32 stream);
+    Response responseFor(const QString& path);
     bool openRelay();
 
     TestCertificate m_certificate;
@@ -109,6 +127,8 @@ private:
     QStringList m_order;
     int m_total = 0;
     qint64 m_bytesSent = 0;
+    QString m_http2Path;
+    int m_http2Streams = 0;
 };
 
 Q_DECLARE_METATYPE(TestHttpsServer::Response)

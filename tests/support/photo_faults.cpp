@@ -56,6 +56,7 @@ QList<PhotoFault> photoFaults()
         Response response;
         bool shown;
         PhotoPeer peer = PhotoPeer::Trusted;
+        const char* reason = "";
     };
     const QList<Row> rows = {
         {"jpeg", "jpeg", "photo.jpg", body(jpeg(QSize(1260, 750))), true},
@@ -63,6 +64,33 @@ QList<PhotoFault> photoFaults()
          body(Fixtures::encodedImage(QSize(640, 640), "PNG"), "image/png"), true},
         {"webp", "webp", "photo.webp",
          body(Fixtures::encodedImage(QSize(800, 600), "WEBP"), "image/webp"), true},
+        {"gif", "gif", "photo.gif", body(Fixtures::solidGif(QSize(64, 40)), "image/gif"), true},
+        // Pictures a photograph never is: refused by their first bytes, whatever the address
+        // or the type say, before any reader sees them.
+        {"tiff served as a photograph", "tiff", "tiff.jpg",
+         body(Fixtures::encodedImage(QSize(320, 200), "TIFF"), "image/tiff"), false,
+         PhotoPeer::Trusted, "not a photograph format: TIFF"},
+        {"bmp served as a photograph", "bmp", "bmp.jpg",
+         body(Fixtures::encodedImage(QSize(320, 200), "BMP"), "image/bmp"), false,
+         PhotoPeer::Trusted, "not a photograph format: BMP"},
+        {"xpm served as a photograph", "xpm", "xpm.jpg",
+         body(Fixtures::encodedImage(QSize(32, 20), "XPM"), "image/x-xpixmap"), false,
+         PhotoPeer::Trusted, "not a photograph format: XPM"},
+        {"avif, though not asked for", "avif", "avif.jpg",
+         body(QByteArray("\0\0\0\x18"
+                         "ftypavif\0\0\0\0avifmif1",
+                         24) +
+                  QByteArray(2000, '\x11'),
+              "image/avif"),
+         false, PhotoPeer::Trusted, "not a photograph format: AVIF"},
+        {"HTTP/2: jpeg", "http2_jpeg", "h2.jpg", body(jpeg(QSize(320, 200))), true,
+         PhotoPeer::Http2},
+        {"HTTP/2: stream reset mid-body", "http2_reset", "h2-reset.jpg",
+         ofKind(body(jpeg(QSize(800, 600))), Response::Kind::Reset), false, PhotoPeer::Http2},
+        {"HTTP/2: GOAWAY mid-body", "http2_goaway", "h2-goaway.jpg",
+         ofKind(body(jpeg(QSize(800, 600))), Response::Kind::GoAway), false, PhotoPeer::Http2},
+        {"HTTP/2: body stops", "http2_stalled", "h2-stalled.jpg",
+         ofKind(body(jpeg(QSize(320, 200))), Response::Kind::Hang), false, PhotoPeer::Http2},
         {"404", "not_found", "missing.jpg", missing, false},
         {"500", "server_error", "broken.jpg", broken, false},
         {"body never ends", "hang", "hang.jpg",
@@ -100,7 +128,8 @@ QList<PhotoFault> photoFaults()
     QList<PhotoFault> faults;
     for (const Row& row : rows)
         faults.append({QString::fromLatin1(row.name), QString::fromLatin1(row.key),
-                       QString::fromLatin1(row.file), row.response, row.shown, row.peer});
+                       QString::fromLatin1(row.file), row.response, row.shown, row.peer,
+                       QString::fromLatin1(row.reason)});
     return faults;
 }
 

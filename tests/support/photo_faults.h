@@ -6,9 +6,9 @@
 #include <QString>
 #include <QUrl>
 
-// Who answers a photograph's address: the photo host itself, or a peer whose connection or
-// certificate is wrong.
-enum class PhotoPeer { Trusted, Refused, Untrusted, Expired, OtherHost };
+// Who answers a photograph's address: the photo host itself (Http2: offering HTTP/2 in its
+// handshake, as the real ones do), or a peer whose connection or certificate is wrong.
+enum class PhotoPeer { Trusted, Http2, Refused, Untrusted, Expired, OtherHost };
 
 // One way a photo host can answer, good or bad, and whether the photograph shows in the end.
 // The one list of them: the suites' cases, the benchmark's fault table and the stand-in hosts
@@ -20,6 +20,7 @@ struct PhotoFault {
     TestHttpsServer::Response response;
     bool shown = false;
     PhotoPeer peer = PhotoPeer::Trusted;
+    QString reason; // where given, what the loader's reason for the failure says
 
     QUrl url() const { return QUrl(QStringLiteral("https://photos.test/") + file); }
     // The path a test server sees (LocalNetworkAccess puts the host in front of it).

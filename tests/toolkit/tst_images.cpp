@@ -1,4 +1,5 @@
 // Pictures: decoding under limits, and photographs fetched over HTTPS from a local server.
+
 #include "support/fixtures.h"
 #include "support/grid_fixture.h"
 #include "support/https_server.h"
@@ -9,12 +10,18 @@
 #include "toolkit/image_decoder.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
+#include "toolkit/reader_spy.h"
 #include "toolkit/toolkit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +46,55 @@ struct IdleThreads {
     int seen = 0;
     int pooled = 0; // QThreadPool's threads, where their names can be read
 };
+
+// The stand-in photo CDN that tests/support/with_photo_cdn.sh starts for this suite (nginx,
+// choosing each picture's format from Accept, offering HTTP/2), and what it has served.
+struct PhotoCdn {
+    quint16 port = 0;
+    QString dir; // its certificate and its log of requests
+
+    static PhotoCdn fromEnvironment()
+    {
+        QString dir = qEnvironmentVariable("TARVELO_PHOTO_CDN_DIR");
+#ifdef Q_OS_WIN
+        if (dir.startsWith(QLatin1Char('/')))
+            dir.prepend(QStringLiteral("Z:")); // a Linux path, as Wine shows it
+#endif
+        return {quint16(qEnvironmentVariableIntValue("TARVELO_PHOTO_CDN")), dir};
+    }
+    QSslCertificate certificate() const
+    {
+        QFile file(dir + QStringLiteral("/cert.pem"));
+        return file.open(QIODevice::ReadOnly) ? QSslCertificate(file.readAll(), QSsl::Pem)
+                                              : QSslCertificate();
+    }
+    // Each request: protocol, status, type served, address.
+    QList<QByteArrayList> requests() const
+    {
+        QFile file(dir + QStringLiteral("/access.log"));
+        QList<QByteArrayList> lines;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    lines.append(line.split(' '));
+            }
+        }
+        return lines;
+    }
+};
+#define TARVELO_NEEDS_PHOTO_CDN(cdn)                                                               \
+    do {                                                                                           \
+        if (!(cdn).port)                                                                           \
+            QSKIP("the stand-in photo CDN runs for this suite under "                              \
+                  "tests/support/with_photo_cdn.sh, as CTest starts it");                          \
+    } while (false)
+
+// Whether this build's TLS offers a protocol choice in its handshake: where it does, HTTP/2 is
+// taken from a host that offers it.
+bool http2Offered()
+{
+    return QSslSocket::isFeatureSupported(QSsl::SupportedFeature::ClientSideAlpn);
+}
 
 IdleThreads idleThreads()
 {
@@ -100,9 +156,16 @@ private Q_SLOTS:
     void decodesOnThreadsThatGetAFairShare();
     void badFiles_data();
     void badFiles();
+    void pickedPicturesKeepEveryFormat_data();
+    void pickedPicturesKeepEveryFormat();
+    void acceptNamesOnlyWhatWeRead();
 
     void serverBehaviours_data();
     void serverBehaviours();
+    void standInCdnPicksTheFormatFromAccept_data();
+    void standInCdnPicksTheFormatFromAccept();
+    void photographsFromANegotiatingHost_data();
+    void photographsFromANegotiatingHost();
     void onlyHttpsIsRequested();
     void secondVisitMakesNoRequest();
     void sameAddressSharesOneRequest();
@@ -263,6 +326,69 @@ void TestImages::badFiles()
     QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
 }
 
+void TestImages::pickedPicturesKeepEveryFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("everyReaderAsked");
+
+    const QSize size(96, 64);
+    // The formats of the picture dialog's filter.
+    for (const char* extension : {"jpg", "jpeg", "png", "apng", "bmp", "webp", "tif", "tiff"}) {
+        const QByteArray format = QByteArray(extension) == "apng"   ? "PNG"
+                                  : QByteArray(extension) == "jpeg" ? "JPG"
+                                  : QByteArray(extension) == "tif"
+                                      ? "TIFF"
+                                      : QByteArray(extension).toUpper();
+        // Qt knows no "apng": the format is found from the content, which every reader
+        // plugin is asked about before Qt's own PNG reader.
+        QTest::newRow(extension) << QStringLiteral("foto.") + QLatin1String(extension)
+                                 << Fixtures::encodedImage(size, format.constData())
+                                 << (format == "PNG" && QByteArray(extension) == "apng");
+    }
+    QTest::newRow("gif") << "foto.gif" << Fixtures::solidGif(size) << false;
+    QTest::newRow("bmp with no extension") << "foto" << Fixtures::encodedImage(size, "BMP") << true;
+}
+
+// A picture the seller picks is read by whichever reader knows it: only photographs from the
+// network are held to the photograph formats.
+void TestImages::pickedPicturesKeepEveryFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, everyReaderAsked);
+    QVERIFY(!bytes.isEmpty());
+    const QString path = m_dir.filePath(name);
+    QVERIFY(Fixtures::writeFile(path, bytes));
+    const int probesBefore = readerProbes();
+    QObject context;
+    std::optional<DecodeResult> result;
+    ImageLoader::instance().loadFile(path, {QSize(300, 200), DecodeTarget::Fit::Contain}, &context,
+                                     [&](const DecodeResult& r) { result = r; });
+    QTRY_VERIFY(result.has_value());
+    QVERIFY2(result->ok(), qPrintable(result->error));
+    QCOMPARE(result->sourceSize, QSize(96, 64));
+    QCOMPARE(readerProbes() > probesBefore, everyReaderAsked);
+}
+
+void TestImages::acceptNamesOnlyWhatWeRead()
+{
+    const QByteArray accept = photoAcceptHeader();
+    const QByteArrayList types = accept.split(',');
+    QVERIFY2(!accept.contains('*') && !accept.contains(';'), accept.constData());
+    QVERIFY2(types.contains("image/jpeg") && types.contains("image/png"), accept.constData());
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    for (const QByteArray& type : types) {
+        QVERIFY2(type.startsWith("image/"), type.constData());
+        const QByteArray format = type.mid(6);
+        QVERIFY2(readable.contains(format), format.constData());
+        QVERIFY2(QByteArrayList({"jpeg", "png", "webp", "gif"}).contains(format),
+                 format.constData());
+    }
+    if (types.contains("image/webp")) // the smallest first, where there is a reader for it
+        QCOMPARE(types.first(), QByteArray("image/webp"));
+}
+
 Q_DECLARE_METATYPE(PhotoFault)
 
 void TestImages::serverBehaviours_data()
@@ -288,6 +414,12 @@ void TestImages::serverBehaviours()
         QTcpServer closed; // a port that was free a moment ago, with nobody listening now
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         port = closed.serverPort();
+    } else if (peer == PhotoPeer::Http2) {
+        other = std::make_unique<TestHttpsServer>(m_certificate);
+        other->offerHttp2(fault.path());
+        QVERIFY(other->listen());
+        server = other.get();
+        port = other->port();
     } else if (peer != PhotoPeer::Trusted) {
         const TestCertificate certificate =
             peer == PhotoPeer::Expired ? makeExpiredCertificate()
@@ -315,6 +447,7 @@ void TestImages::serverBehaviours()
                 [&reason](const QUrl&, const QString& why) { reason = why; });
     const auto stopListening = qScopeGuard([failures] { QObject::disconnect(failures); });
 
+    const int probesBefore = readerProbes();
     LoopWatch watch;
     for (int visit = 1; visit <= 2; ++visit) {
         // Each visit is a new screen: a failure is tried again, a success comes from the cache.
@@ -334,12 +467,19 @@ void TestImages::serverBehaviours()
         const QImage seen = view.grab().toImage();
         const QColor centre = seen.pixelColor(seen.width() / 4, seen.height() / 2);
         QCOMPARE(centre.blue() > centre.red() + 20, shown);
+        if (!fault.reason.isEmpty())
+            QVERIFY2(reason.contains(fault.reason), qPrintable(reason));
         if (peer == PhotoPeer::Trusted && visit == 2) {
             const int requests = server->requestCount(fault.path()) - requestsBefore;
             QVERIFY(shown ? requests == 0 : requests >= 1);
         }
     }
     QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
+    // A body from the network reaches its own format's reader, or none: no reader was asked
+    // whether it knows the bytes.
+    QCOMPARE(int(readerProbes()), probesBefore);
+    if (peer == PhotoPeer::Http2 && http2ReachesTestServers())
+        QVERIFY(server->http2Streams() >= 1); // the client took HTTP/2
     // Memory stays bounded: the app stops reading long before a huge body ends.
     QVERIFY2(server->bytesSent() < 64 * 1024 * 1024,
              qPrintable(QString::number(server->bytesSent())));
@@ -348,6 +488,105 @@ void TestImages::serverBehaviours()
 bool TestImages::waitForView(NetworkImageView& view)
 {
     return QTest::qWaitFor([&] { return view.state() != PhotoState::Loading; }, 15000);
+}
+
+void TestImages::standInCdnPicksTheFormatFromAccept_data()
+{
+    QTest::addColumn<QByteArray>("accept");
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::newRow("the app's own")
+        << photoAcceptHeader() << QByteArray("image/") + photoFormats().constFirst();
+    QTest::newRow("a browser's, AVIF first")
+        << QByteArray("image/avif,image/webp,image/png,image/jpeg,image/*;q=0.8")
+        << QByteArray("image/avif");
+    QTest::newRow("JPEG only") << QByteArray("image/jpeg") << QByteArray("image/jpeg");
+    QTest::newRow("no Accept") << QByteArray() << QByteArray("image/jpeg");
+}
+
+// The stand-in behaves like the real hosts, or the cases below would prove little: the format
+// follows Accept, the answer says it varies by Accept and may be kept a year, HTTP/2 is offered.
+void TestImages::standInCdnPicksTheFormatFromAccept()
+{
+    const PhotoCdn cdn = PhotoCdn::fromEnvironment();
+    TARVELO_NEEDS_PHOTO_CDN(cdn);
+    QFETCH(QByteArray, accept);
+    QFETCH(QByteArray, type);
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        QUrl(QStringLiteral("https://127.0.0.1:%1/photos.test/tienda.jpg").arg(cdn.port)));
+    QSslConfiguration config = request.sslConfiguration();
+    config.addCaCertificates({cdn.certificate()});
+    request.setSslConfiguration(config);
+    if (!accept.isEmpty())
+        request.setRawHeader("Accept", accept);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 15000);
+    QVERIFY2(reply->error() == QNetworkReply::NoError, qPrintable(reply->errorString()));
+    QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), type);
+    QCOMPARE(reply->rawHeader("Vary"), QByteArray("Accept"));
+    QCOMPARE(reply->rawHeader("Cache-Control"), QByteArray("max-age=31536000"));
+    QCOMPARE(QByteArray("image/") + pictureFormatOf(reply->read(16)), type);
+    QCOMPARE(reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool(), http2Offered());
+}
+
+void TestImages::photographsFromANegotiatingHost_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<double>("aspect");
+    QTest::newRow("a store's photograph")
+        << "https://photos.test/cdn/tienda.jpeg?w=1260" << kLandscape;
+    QTest::newRow("a product's photograph") << "https://photos.test/cdn/zapato.png" << 1.0;
+}
+
+// As the app meets the real photo hosts: they answer in the first format its requests name, over
+// HTTP/2 where its TLS offers it, and it shows what they send.
+void TestImages::photographsFromANegotiatingHost()
+{
+    const PhotoCdn cdn = PhotoCdn::fromEnvironment();
+    TARVELO_NEEDS_PHOTO_CDN(cdn);
+    QFETCH(QString, address);
+    QFETCH(double, aspect);
+    ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(cdn.port, {cdn.certificate()}));
+    const QUrl url(address);
+    QByteArray path = LocalNetworkAccess::localPath(url).toLatin1(); // as the host logs it
+    if (url.hasQuery())
+        path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    const auto servedFor = [&] {
+        QList<QByteArrayList> served;
+        for (const QByteArrayList& request : cdn.requests()) {
+            if (request.size() == 4 && request.at(3) == path)
+                served.append(request);
+        }
+        return served;
+    };
+    const qsizetype before = servedFor().size();
+    for (int visit = 1; visit <= 2; ++visit) {
+        NetworkImageView view(url, aspect);
+        view.setDisplayHeight(120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (visit == 2) {
+            // Kept from the first: shown at once, and nothing asked of the host.
+            QCOMPARE(view.state(), PhotoState::Ready);
+            QCoreApplication::processEvents();
+            QVERIFY(ImageLoader::instance().isIdle());
+            break;
+        }
+        QVERIFY(waitForView(view));
+        QCOMPARE(view.state(), PhotoState::Ready);
+        const QImage seen = view.grab().toImage();
+        const QColor centre = seen.pixelColor(seen.width() / 4, seen.height() / 2);
+        QVERIFY2(centre.blue() > centre.red() + 20, qPrintable(centre.name()));
+    }
+    QTRY_COMPARE(servedFor().size(), before + 1);
+    const QByteArrayList served = servedFor().constLast();
+    qInfo("served %s as %s over %s", path.constData(), served.at(2).constData(),
+          served.at(0).constData());
+    QCOMPARE(served.at(1), QByteArray("200"));
+    QCOMPARE(served.at(2), QByteArray("image/") + photoFormats().constFirst());
+    QCOMPARE(served.at(0), http2Offered() ? QByteArray("HTTP/2.0") : QByteArray("HTTP/1.1"));
 }
 
 void TestImages::onlyHttpsIsRequested()
