@@ -7,12 +7,12 @@ root=$PWD
 source tests/e2e/x11.sh
 source tests/e2e/photo_hosts.sh
 pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
-photo_server_pid=""
+photo_cdn_pid=""
 
 # photo_bench_enter PLATFORM OUTDIR SCREEN "$@": the first time, builds the bench preset and the
 # stand-in's photographs, then runs the calling script again inside the namespace (this call
 # does not return); inside, starts a display of SCREEN (WIDTHxHEIGHT), a Wine prefix for
-# windows, and the photo server.
+# windows, and the photo hosts' stand-in.
 photo_bench_enter() {
     local platform="$1" out="$2" screen="$3"
     shift 3
@@ -30,12 +30,11 @@ photo_bench_enter() {
         wineboot -i >/dev/null 2>&1
         wineserver -w
     fi
-    photo_server_start "$root/build/bench/tests/tarvelo_photo_server" --mode pictures \
-        --pictures "$pictures"
+    photo_cdn_hosts_start "$pictures"
 }
 
 photo_bench_cleanup() {
-    [ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null
+    [ -n "$photo_cdn_pid" ] && kill "$photo_cdn_pid" 2>/dev/null
     [ -n "${WINEPREFIX:-}" ] && { wineserver -k 2>/dev/null || true; }
     x11_cleanup
     return 0

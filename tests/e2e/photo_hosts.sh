@@ -1,16 +1,19 @@
 # Sourced by the scripts that run the real binary against stand-in photo hosts, without telling
 # the app: the rest of the calling script runs in a private network and mount namespace in which
-# the photo hosts' names lead to 127.0.0.1, where tarvelo_photo_server answers with a
-# certificate that is the one root trusted inside that namespace only. Needs root.
+# the photo hosts' names lead to 127.0.0.1, where a stand-in answers with a certificate that is
+# the one root trusted inside that namespace only: the photo CDN of photo_cdn.sh (nginx, as the
+# real hosts behave) for the photographs, tarvelo_photo_server for the ways hosts fail. Needs
+# root.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/photo_cdn.sh"
 
 # stand_in_photos DIR: the photographs the stand-in serves, made once into DIR (kept there):
 # real photographs cropped and scaled to the kinds and sizes of the real ones (1260 x 750 JPEG
 # store photographs, 1280 x 1280 PNG product photographs), from Debian's mate-backgrounds
-# package (GPL-2+), unpacked, not installed. Call it outside the namespace: Debian's archive is
-# reachable there only.
+# package (GPL-2+), unpacked, not installed, and each again as WebP and AVIF. Call it outside
+# the namespace: Debian's archive is reachable there only.
 stand_in_photos() {
     local pictures="$1" work n name nature
-    [ -f "$pictures/ready" ] && return 0
+    [ -f "$pictures/ready" ] && { photo_cdn_formats "$pictures"; return 0; }
     source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
     ensure_packages imagemagick
     work=$(mktemp -d)
@@ -32,6 +35,7 @@ stand_in_photos() {
         /usr/bin/convert "$nature/$name.jpg" -resize '1280x1280^' -gravity center -extent 1280x1280 \
             "$pictures/square-$n.png"
     done
+    photo_cdn_formats "$pictures"
     touch "$pictures/ready"
     rm -rf "$work"
 }
@@ -75,4 +79,11 @@ photo_server_start() {
     echo "the photo server did not start"
     cat "$photo_hosts_dir/requests.log"
     exit 1
+}
+
+# photo_cdn_hosts_start PICTURES: the photo CDN of photo_cdn.sh on port 443, serving PICTURES
+# (stand_in_photos's folder); its log of requests is $photo_hosts_dir/cdn/access.log (one line
+# a request: protocol, status, type served, address). Sets photo_cdn_pid.
+photo_cdn_hosts_start() {
+    photo_cdn_start "$photo_hosts_dir/cdn" 443 "$photo_hosts_dir/cert.pem" "$photo_hosts_dir/key.pem" "$1"
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real Tarvelo binary in a real X window (Xvfb) and drives it with real X input
-# events (xdotool): welcome → "Comprar" → back → "Vender" → the picture area → the real file
-# dialog answered by typing a path → the picture shown. After each step it checks what a user
+# events (xdotool): welcome → "Comprar" → a profile → back → back → "Comprar" again → back →
+# "Vender" → the picture area → the real file dialog answered by typing a path → the picture
+# shown. After each step it checks what a user
 # would see and keeps a screenshot in the artifacts folder.
 #
 #   run_e2e.sh OUTDIR APP [ARG...]     e.g. run_e2e.sh out build/debug/tarvelo
@@ -75,6 +76,19 @@ click 28 28
 shot back-to-catalog
 click 28 28
 shot back-to-welcome; back="$last"
+[ "$(pixel "$back" $((WIDTH / 2)) 4)" != "FFFFFF" ] && pass "back returns to the welcome screen" || fail "back did not pop"
+
+# 4. A second visit to the catalog, a new screen: it looks as the first did once settled (with
+# a network, the photographs it shows are those already held, asked of no host again).
+click "$buy_x" "$buy_y"
+xdotool mousemove --window "$window" $((WIDTH / 2)) 8
+shot catalog-again; again="$last"
+[ "$(pixel "$again" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "the catalog is on top again" || fail "Comprar did not open the catalog again"
+differing=$(/usr/bin/compare -metric AE "$catalog" "$again" null: 2>&1 | cut -d' ' -f1 || true)
+[ "${differing:-999999}" -lt 2000 ] && pass "the second visit looks as the first ($differing pixels differ)" ||
+    fail "the second visit looks different ($differing pixels differ)"
+click 28 28
+shot welcome-again; back="$last"
 [ "$(pixel "$back" $((WIDTH / 2)) 4)" != "FFFFFF" ] && pass "back returns to the welcome screen" || fail "back did not pop"
 
 # 5. "Vender" opens the empty form.

@@ -1,34 +1,50 @@
 #!/usr/bin/env bash
 # The end-to-end walk (run_e2e.sh) as a user with a network sees it: the photo hosts are a
-# local stand-in serving real photographs (stand_in_photos in photo_hosts.sh). After the walk,
-# the photographs on the catalog and on a profile must be the ones served, pixel for pixel at
-# a small scale (not just "not the placeholder").
-#   with_photo_hosts.sh OUTDIR PHOTO_SERVER APP [ARG...]
-#   e.g. with_photo_hosts.sh out build/debug/tests/tarvelo_photo_server build/debug/tarvelo
-#        with_photo_hosts.sh out ... wine build/windows/tarvelo.exe
+# stand-in that behaves as the real ones do (photo_cdn.sh: nginx, which offers HTTP/2 and picks
+# each picture's format from the request's Accept header), serving real photographs
+# (stand_in_photos in photo_hosts.sh). After the walk, the photographs on the catalog and on a
+# profile must be the ones served, pixel for pixel at a small scale (not just "not the
+# placeholder"); every address must have been asked for once only (the catalog's second visit
+# shows what it has); the protocol and the formats the app got are printed.
+#   with_photo_hosts.sh OUTDIR APP [ARG...]
+#   e.g. with_photo_hosts.sh out build/debug/tarvelo
+#        with_photo_hosts.sh out wine build/windows/tarvelo.exe
 set -euo pipefail
 out="$1"
-server="$2"
-shift 2
+shift
 app=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
 pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
-photo_server_pid=""
+photo_cdn_pid=""
 cleanup() {
-    [ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null
+    [ -n "$photo_cdn_pid" ] && kill "$photo_cdn_pid" 2>/dev/null
     return 0
 }
 trap cleanup EXIT
 
 source "$here/photo_hosts.sh"
 [ -n "${TARVELO_IN_NAMESPACE:-}" ] || stand_in_photos "$pictures"
-photo_hosts_enter "$out" "$out" "$server" "$@"
-photo_server_start "$server" --mode pictures --pictures "$pictures"
+photo_hosts_enter "$out" "$out" "$@"
+photo_cdn_hosts_start "$pictures"
 status=0
 bash "$here/run_e2e.sh" "$out/walk" "${app[@]}" || status=$?
-requests=$(grep -vc listening "$photo_hosts_dir/requests.log" || true)
-echo "the stand-in photo hosts answered $requests request(s)"
-[ "$requests" -ge 11 ] || { echo "FAIL: fewer requests than the eleven photographs"; status=1; }
+
+# What the hosts served: one line a request (protocol, status, type, address).
+log="$photo_hosts_dir/cdn/access.log"
+requests=$(wc -l <"$log")
+addresses=$(awk '{ print $4 }' "$log" | sort -u | wc -l)
+echo "the stand-in photo hosts answered $requests request(s) for $addresses address(es):"
+awk '{ print "  " $1 " " $2 " " $3 }' "$log" | sort | uniq -c
+[ "$addresses" -ge 11 ] || { echo "FAIL: fewer addresses than the eleven photographs"; status=1; }
+[ "$requests" -eq "$addresses" ] ||
+    { echo "FAIL: an address was asked for again (a second visit must show what the app holds)"; status=1; }
+# Every photograph in the first format the app asks for, which this stand-in has for each.
+awk '$2 != 200 || $3 != "image/webp"' "$log" | grep . &&
+    { echo "FAIL: a photograph was not served as WebP"; status=1; }
+# Where the TLS offers HTTP/2 (OpenSSL on Linux), the app takes it, as from the real hosts.
+if [ "${app[0]}" != wine ]; then
+    awk '$1 != "HTTP/2.0"' "$log" | grep . && { echo "FAIL: a request not over HTTP/2"; status=1; }
+fi
 
 # served SHOT REGION CROP GLOB WHAT: the part REGION (WxH+X+Y) of the screenshot SHOT must be
 # one of the pictures GLOB, cropped to CROP (the part of it that REGION shows): both are

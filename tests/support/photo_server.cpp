@@ -1,14 +1,15 @@
-// A stand-in for the photo hosts, for runs of the real binary in a network namespace where
-// their names lead to 127.0.0.1: answers every request as --mode says and prints each
-// requested path on its own line, so a script can tell that a download has begun.
+// A stand-in for photo hosts that fail, for runs of the real binary in a network namespace
+// where their names lead to 127.0.0.1 (photographs as the hosts serve them come from the photo
+// CDN stand-in, tests/support/photo_cdn.sh): answers every request as --mode says and prints
+// each requested path on its own line, so a script can tell that a download has begun.
 //
 //   tarvelo_photo_server --port 443 --cert cert.pem --key key.pem --mode trickle|silent
-//   tarvelo_photo_server ... --mode pictures|faults --pictures DIR
+//   tarvelo_photo_server ... --mode faults --pictures DIR
 //
-// pictures serves the files of DIR: landscape-*.jpg for the store photographs, square-*.png
-// for the products' (whose addresses end in .png), one file per address in the order asked.
 // faults answers every other new address with the next way a photo host can fail (the suites'
-// catalogue, in turn) and the rest with pictures, every third of them slowly.
+// catalogue, in turn) and the rest with the files of DIR, one file per address in the order
+// asked: landscape-*.jpg for the store photographs, square-*.png for the products' (whose
+// addresses end in .png), every third of them slowly.
 
 #include "support/https_server.h"
 #include "support/photo_faults.h"
@@ -55,7 +56,7 @@ int main(int argc, char* argv[])
     }
 
     TestHttpsServer::Response response;
-    // pictures: each address gets the next picture of its kind, and keeps it.
+    // faults: each address gets the next fault, or the next picture of its kind, and keeps it.
     QHash<QString, TestHttpsServer::Response> served;
     QStringList landscapes, squares;
     const bool withFaults = parser.value(mode) == QLatin1String("faults");
@@ -65,7 +66,7 @@ int main(int argc, char* argv[])
             if (fault.peer == PhotoPeer::Trusted && !fault.shown)
                 faults.append(fault);
     }
-    if (withFaults || parser.value(mode) == QLatin1String("pictures")) {
+    if (withFaults) {
         const QDir dir(parser.value(pictures));
         for (const QString& name : dir.entryList({QStringLiteral("landscape-*.jpg")}, QDir::Files))
             landscapes << dir.filePath(name);
@@ -99,7 +100,7 @@ int main(int argc, char* argv[])
         auto it = served.find(path);
         if (it == served.end()) {
             const int n = addresses++;
-            if (withFaults && n % 2 == 0) {
+            if (n % 2 == 0) {
                 const PhotoFault& fault = faults.at((n / 2) % faults.size());
                 std::printf("%s fault: %s\n", qPrintable(path), qPrintable(fault.key));
                 it = served.insert(path, fault.response);
@@ -109,7 +110,7 @@ int main(int argc, char* argv[])
                 TestHttpsServer::Response picture;
                 picture.contentType = square ? "image/png" : "image/jpeg";
                 picture.body = read(files.first());
-                if (withFaults && n % 3 == 1)
+                if (n % 3 == 1)
                     picture.delayMs = 2500;
                 files.append(files.takeFirst());
                 it = served.insert(path, picture);

@@ -67,8 +67,7 @@ mkdir -p "$pictures"
 # The prefix's Wine server has ended: the walk's starts inside the namespace, where the exe's
 # sockets are made.
 PHOTO='C:\users\Public\Fotos de él\foto de prueba.jpg' \
-    bash tests/e2e/with_photo_hosts.sh "$out/e2e" build/host-tools/tests/tarvelo_photo_server \
-    wine build/windows/tarvelo.exe || failures=$((failures + 1))
+    bash tests/e2e/with_photo_hosts.sh "$out/e2e" wine build/windows/tarvelo.exe || failures=$((failures + 1))
 wineserver -k || true
 
 new_prefix installer
