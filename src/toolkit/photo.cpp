@@ -4,6 +4,7 @@
 #include "toolkit/icons.h"
 #include "toolkit/theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,9 +69,16 @@ void fitFramesTo(const QWidget& window)
                  framesBytesFor(window.width(), window.height(), window.devicePixelRatioF())));
 }
 
-// A window that has shown photographs keeps the cache fitted to its size as it is resized,
-// not only when it paints one again: made smaller on a screen without photographs (the
-// welcome screen, the sell form), it lets go of its larger frames at once.
+// The window whose paint last showed photographs: the cache is fitted to it.
+QPointer<QWidget>& framesWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// Keeps the cache fitted to that window as it is resized, not only when it next paints a
+// photograph: made smaller on a screen without photographs (the welcome screen, the sell form),
+// it lets go of its larger frames at once.
 class WindowSizeFollower : public QObject {
 public:
     using QObject::QObject;
@@ -78,8 +86,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize && watched->isWidgetType())
-            fitFramesTo(*static_cast<QWidget*>(watched));
+        if (event->type() == QEvent::Resize && watched == framesWindow())
+            fitFramesTo(*framesWindow());
         return false;
     }
 };
@@ -88,17 +96,7 @@ void makeRoomFor(const QPaintDevice& device)
 {
     if (device.devType() == QInternal::Widget) { // logical pixels
         QWidget* window = static_cast<const QWidget&>(device).window();
-        // Every photograph of a paint lands here: the window's own mark is read only when
-        // another window paints than the last one.
-        static QPointer<QWidget> lastWindow;
-        if (window != lastWindow) {
-            lastWindow = window;
-            static constexpr char kFollowed[] = "_tarvelo_frames_follow";
-            if (!window->property(kFollowed).isValid()) {
-                window->setProperty(kFollowed, true);
-                window->installEventFilter(new WindowSizeFollower(window));
-            }
-        }
+        framesWindow() = window;
         fitFramesTo(*window);
         return;
     }
@@ -172,6 +170,11 @@ bool paintFramed(QPainter& painter, const QRectF& area, const QImage& image,
     return true;
 }
 } // namespace
+
+void followPhotoWindows(QCoreApplication& app)
+{
+    app.installEventFilter(new WindowSizeFollower(&app));
+}
 
 qsizetype photoFrameBytes()
 {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+class QCoreApplication;
 class QPainter;
 class QRectF;
 
@@ -21,6 +22,9 @@ void paintPhoto(QPainter& painter, const QRectF& area, const QImage& image, Phot
                 const PhotoCorners& corners = {}, bool cover = true);
 
 // The bytes of shaped pictures kept now, and the most the cache may keep: at least 24 MiB, and
-// room for two full paint devices' worth at the largest device painted on so far.
+// room for two screenfuls of the window that last painted photographs (other paint devices only
+// make it grow). The cache follows that window's size as it is resized, once
+// followPhotoWindows has run (Toolkit::install calls it); a paint sets nothing up.
 qsizetype photoFrameBytes();
 qsizetype photoFrameCapacity();
+void followPhotoWindows(QCoreApplication& app);

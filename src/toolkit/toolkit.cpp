@@ -4,6 +4,7 @@
 #include "toolkit/feedback.h"
 #include "toolkit/image_decoder.h"
 #include "toolkit/navigator.h"
+#include "toolkit/photo.h"
 #include "toolkit/quiet_warnings.h"
 
 #include <QAccessible>
@@ -45,14 +46,15 @@ void useInterfaceFont()
 
 void Toolkit::install(QApplication& app)
 {
-    Feedback::watchInput(app);
-    Navigator::routeBackButton(app);
-    Navigator::keepDragTargets(app);
-    installDecoderSettings();
+    Feedback::watchInput(app);       // keyboard or mouse: whether focus rings show
+    Navigator::routeBackButton(app); // the mouse's back button pops its window's page stack
+    Navigator::keepDragTargets(app); // a popped page stays until a drag over it ends
+    installDecoderSettings();        // the picture readers' memory ceiling and quiet codecs
+    followPhotoWindows(app);         // the photographs' frames follow their window's size
     // Qt's HTTP/2 layer warns of every stream that ends early, the loader's own cancellations
     // among them; the loader hears of each failed download from its reply and keeps the reason.
     quietWarnings({"qt.network.http2"});
     returnLargeBlocksWhenFreed();
     useInterfaceFont();
-    QAccessible::installFactory(cardGridAccessible);
+    QAccessible::installFactory(cardGridAccessible); // the card grids as lists
 }

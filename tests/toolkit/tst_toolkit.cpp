@@ -920,9 +920,18 @@ void TestToolkit::photoFramesOfALargeWindowGoWhenItShrinks()
         wall.pictures << picture;
     }
     wall.resize(4000, 3000);
+    // Painting photographs sets nothing up: no object (an event filter, say) or mark is added
+    // to the window or to the application. What follows the window's size came with
+    // Toolkit::install.
+    const QObjectList windowChildren = wall.children();
+    const QList<QByteArray> windowMarks = wall.dynamicPropertyNames();
+    const QObjectList appChildren = qApp->children();
     wall.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wall));
     wall.repaint();
+    QCOMPARE(wall.children(), windowChildren);
+    QCOMPARE(wall.dynamicPropertyNames(), windowMarks);
+    QCOMPARE(qApp->children(), appChildren);
     const qsizetype large = photoFrameBytes();
     QVERIFY2(large >= qsizetype(40) << 20, qPrintable(QString::number(large >> 20)));
 
