@@ -4,9 +4,9 @@
 # after the warm-up, the longest time the window did not answer the window manager's ping.
 #   soak.sh [linux|windows] [MINUTES] [SOAK OPTION...]
 #   (linux: the release build; windows: build/windows/tarvelo.exe under Wine.) Needs root.
-# The photographs' caches are bounded to 32 MiB each (TARVELO_PHOTO_CACHE_MIB; 0 for the app's
-# own 48 and 128): at the app's own bounds random input takes most of an hour to fill them, so
-# the growth after the warm-up would be the caches filling, not what a leak adds.
+# The app runs with its own photograph caches (48 MiB as downloaded, 128 MiB decoded): random
+# input takes most of an hour to fill them, so in a shorter run the growth after the warm-up is
+# partly the caches filling, not only what a leak would add.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 platform="${1:-linux}"
@@ -19,7 +19,5 @@ windows) app=(wine build/windows/tarvelo.exe) ;;
 *) echo "unknown platform: $platform" >&2; exit 2 ;;
 esac
 out="build/bench-soak-$platform"
-export TARVELO_PHOTO_CACHE_MIB="${TARVELO_PHOTO_CACHE_MIB-32}"
-echo "photographs' cache bound: ${TARVELO_PHOTO_CACHE_MIB} MiB each (0: the app's own)"
 bash tests/soak/run.sh "$out" build/bench/tests/tarvelo_photo_server --minutes "$minutes" "$@" \
     -- "${app[@]}" | tee "$out.log"

@@ -396,16 +396,6 @@ void ImageLoader::setNetworkAccess(ImageNetworkAccess* access)
         Qt::BlockingQueuedConnection);
 }
 
-ImageLoader::Limits ImageLoader::startingLimits()
-{
-    Limits limits;
-    bool ok = false;
-    const int mib = qEnvironmentVariableIntValue("TARVELO_PHOTO_CACHE_MIB", &ok);
-    if (ok && mib > 0)
-        limits.encodedCacheBytes = limits.decodedCacheBytes = qint64(mib) * 1024 * 1024;
-    return limits;
-}
-
 void ImageLoader::setLimits(const Limits& limits)
 {
     m_limits = limits;

@@ -85,11 +85,6 @@ public:
     ImageNetworkAccess* networkAccess() const { return m_network; }
     void setLimits(const Limits& limits);
     const Limits& limits() const { return m_limits; }
-    // The limits a new loader starts with: the defaults, except that TARVELO_PHOTO_CACHE_MIB,
-    // when it holds a positive number, bounds each cache (the pictures as downloaded and as
-    // decoded) to so many MiB. Long runs of random input set it low, so that the caches are full
-    // within minutes and memory that still grows after that is a leak, not a cache filling.
-    static Limits startingLimits();
     void clearCache();
     void waitForIdle(); // for tests and benchmarks: lets every decode finish
 
@@ -127,7 +122,7 @@ private:
     PhotoFetcher* m_fetcher = nullptr; // lives on m_downloadThread
     quint64 m_nextDownload = 0;
     QHash<quint64, QString> m_downloads; // download -> key
-    Limits m_limits = startingLimits();
+    Limits m_limits;
     QHash<QString, Pending> m_pending;
     QHash<QString, QString> m_failed; // address -> why its last attempt failed
     ByteCache<QString, QByteArray> m_encoded;

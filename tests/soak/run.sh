@@ -11,7 +11,6 @@
 #      run.sh out ... --minutes 10 -- wine build/windows/tarvelo.exe
 # Under Wine the app runs in a fresh prefix in OUTDIR, with Qt's messages sent to stderr (a
 # Windows program's go to the debugger otherwise), and the file dialog is Windows' own.
-# TARVELO_PHOTO_CACHE_MIB, if set, reaches the app on both (its photographs' cache bound).
 set -euo pipefail
 out="$(realpath -m "$1")" # absolute: Wine takes no relative prefix
 server="$2"
@@ -55,9 +54,6 @@ if printf '%s\n' "$@" | grep -qx wine; then
     export WINEDEBUG=-all WINEPREFIX="$out/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
-    if [ -n "${TARVELO_PHOTO_CACHE_MIB:-}" ]; then
-        wine reg add 'HKCU\Environment' /v TARVELO_PHOTO_CACHE_MIB /d "$TARVELO_PHOTO_CACHE_MIB" /f >/dev/null 2>&1
-    fi
     wineserver -w
     options=(--windows-paths --any-pid --close-limit 5
              --allow-stderr '^qt\.qpa\.windows: SetProcessDpiAwarenessContext\(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2\) failed'

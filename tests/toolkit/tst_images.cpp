@@ -171,8 +171,6 @@ private Q_SLOTS:
     void sameAddressSharesOneRequest();
     void failureIsRetriedByTheNextView();
     void loaderAnswersWithThePictureAndItsState();
-    void cacheBoundComesFromTheEnvironment_data();
-    void cacheBoundComesFromTheEnvironment();
 
 private:
     bool waitForView(NetworkImageView& view);
@@ -721,38 +719,6 @@ void TestImages::loaderAnswersWithThePictureAndItsState()
     QCOMPARE(failed.constFirst().constFirst().toUrl(), plain);
     QTest::qWait(50); // nothing more arrives
     QCOMPARE(failed.count(), 1);
-}
-
-void TestImages::cacheBoundComesFromTheEnvironment_data()
-{
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<qint64>("bytes"); // of each cache; 0: the defaults
-
-    const qint64 mib = 1024 * 1024;
-    QTest::newRow("unset") << QByteArray() << qint64(0);
-    QTest::newRow("8 MiB") << QByteArray("8") << 8 * mib;
-    QTest::newRow("larger than the defaults") << QByteArray("4096") << 4096 * mib;
-    QTest::newRow("zero") << QByteArray("0") << qint64(0);
-    QTest::newRow("negative") << QByteArray("-16") << qint64(0);
-    QTest::newRow("not a number") << QByteArray("mucho") << qint64(0);
-}
-
-void TestImages::cacheBoundComesFromTheEnvironment()
-{
-    QFETCH(QByteArray, value);
-    QFETCH(qint64, bytes);
-    const char* name = "TARVELO_PHOTO_CACHE_MIB";
-    const auto restore = qScopeGuard([name] { qunsetenv(name); });
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
-
-    const ImageLoader::Limits defaults;
-    const ImageLoader::Limits limits = ImageLoader::startingLimits();
-    QCOMPARE(limits.encodedCacheBytes, bytes ? bytes : defaults.encodedCacheBytes);
-    QCOMPARE(limits.decodedCacheBytes, bytes ? bytes : defaults.decodedCacheBytes);
-    QCOMPARE(limits.maxBodyBytes, defaults.maxBodyBytes);
 }
 
 QTEST_MAIN(TestImages)
