@@ -40,6 +40,7 @@ private Q_SLOTS:
 void TestCatalog::catalogShowsTheSixStoresInOrder()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->buyButton());
     auto* catalog = window.top<CatalogScreen>();
     QVERIFY(catalog);
@@ -93,6 +94,7 @@ void TestCatalog::catalogShowsTheSixStoresInOrder()
 void TestCatalog::catalogGeometry()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
@@ -134,6 +136,7 @@ void TestCatalog::layoutSettlesAtEverySize()
     // come to rest: no repaints and a steady scroll range once laid out.
     QFETCH(bool, profile);
     AppWindow window(QSize(1000, 500));
+    QVERIFY(window.isActive());
     QScrollBar* bar = nullptr;
     CardGridView* grid = nullptr;
     if (profile) {
@@ -178,6 +181,7 @@ void TestCatalog::layoutSettlesAtEverySize()
 void TestCatalog::tappingAStoreOpensItsProfile()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
@@ -205,6 +209,7 @@ void TestCatalog::assistiveTechnologyReadsAndPressesCards()
     // A screen reader reads a store's description and presses it, as Enter opens it; on the
     // profile it reads each product's description and price, and finds nothing to press.
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     QAccessibleInterface* stores =
@@ -236,6 +241,7 @@ void TestCatalog::profileShowsFiveProductsInRowsOfThree()
 {
     TARVELO_NEEDS_TLS_SERVER();
     AppWindow window;
+    QVERIFY(window.isActive());
     auto store = CatalogScreen::sampleStores().at(0);
     window.navigator->push(new StoreProfileScreen(store));
     window.settle();
@@ -269,6 +275,7 @@ void TestCatalog::profileShowsFiveProductsInRowsOfThree()
 void TestCatalog::contactChangesNothing()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
     window.settle();
     auto* profile = window.top<StoreProfileScreen>();
@@ -292,6 +299,7 @@ void TestCatalog::contactChangesNothing()
 void TestCatalog::contactIsARaisedButton()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
     window.settle();
     QAbstractButton* contact = window.top<StoreProfileScreen>()->contactButton();
@@ -313,6 +321,7 @@ void TestCatalog::catalogAsksOnlyForVisiblePhotographs()
 {
     TARVELO_NEEDS_TLS_SERVER();
     AppWindow window(QSize(900, 420));
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
@@ -338,6 +347,7 @@ void TestCatalog::catalogPhotographsComeFromTheCacheOnTheSecondVisit()
 {
     TARVELO_NEEDS_TLS_SERVER();
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();

@@ -26,8 +26,8 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -224,6 +224,7 @@ void TestLook::welcome()
 {
     QFETCH(QSize, size);
     AppWindow window(size);
+    QVERIFY(window.isActive());
     auto* splash = window.top<SplashScreen>();
     QVERIFY(splash);
     const QLabel* title = labelWithText(splash, QStringLiteral("Bienvenido a Tarvelo"));
@@ -285,6 +286,7 @@ void TestLook::catalog()
 {
     QFETCH(QSize, size);
     AppWindow window(size);
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->buyButton());
     window.settle();
     auto* catalog = window.top<CatalogScreen>();
@@ -334,6 +336,7 @@ void TestLook::profile()
 {
     QFETCH(QSize, size);
     AppWindow window(size);
+    QVERIFY(window.isActive());
     window.navigator->push(new StoreProfileScreen(CatalogScreen::sampleStores().at(3)));
     window.settle();
     auto* profile = window.top<StoreProfileScreen>();
@@ -394,6 +397,7 @@ void TestLook::sellForm()
 {
     QFETCH(QSize, size);
     AppWindow window(size);
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     window.settle();
     auto* form = window.top<SellScreen>();
@@ -465,6 +469,7 @@ void TestLook::fieldContextMenu()
     }
     QFETCH(QString, field);
     AppWindow window(QSize(1000, 500));
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     window.settle();
     auto* form = window.top<SellScreen>();

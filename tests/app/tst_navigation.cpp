@@ -42,6 +42,7 @@ void TestNavigation::everyScreenHasTheOneBackground()
 {
     QFETCH(QString, screen);
     AppWindow window;
+    QVERIFY(window.isActive());
     if (screen == QLatin1String("catalog") || screen == QLatin1String("profile"))
         click(window.top<SplashScreen>()->buyButton());
     if (screen == QLatin1String("profile")) {
@@ -74,6 +75,7 @@ void TestNavigation::topBarHoldsItsTitleAtEverySize()
 {
     QFETCH(QSize, size);
     AppWindow window(size);
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     window.settle();
     const TopBar* bar = window.navigator->topBar();
@@ -105,6 +107,7 @@ void TestNavigation::focusRingOnlyWhileTheKeyboardIsUsed()
     // press shows the ring on the focused control, and the next mouse press hides it again.
     QFETCH(QString, screen);
     AppWindow window(QSize(1000, 900)); // the first row of cards whole
+    QVERIFY(window.isActive());
     if (screen == QLatin1String("catalog"))
         click(window.top<SplashScreen>()->buyButton());
     else if (screen == QLatin1String("sell"))
@@ -157,6 +160,7 @@ void TestNavigation::focusRingOnlyWhileTheKeyboardIsUsed()
 void TestNavigation::fastPushAndPopWithClicksDuringTransitions()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     auto* splash = window.top<SplashScreen>();
     // A click lands on whatever is under the mouse: during a transition, the overlay.
     const auto clickAt = [&](QPoint point) {
@@ -201,6 +205,7 @@ void TestNavigation::resizingWhilePhotographsLoad()
     ImageLoader::instance().setNetworkAccess(
         new LocalNetworkAccess(slow.port(), {m_certificate.certificate}));
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->buyButton());
     auto* catalog = window.top<CatalogScreen>();
     for (int i = 0; i < 60; ++i) {

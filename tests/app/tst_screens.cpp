@@ -120,6 +120,7 @@ void TestScreens::textFollowsTheWindowsScreen()
     const QSize size(1000, 500);
 
     AppWindow window(size);
+    QVERIFY(window.isActive());
     QVERIFY(window.navigator);
     window.app->move(start->geometry().topLeft() + QPoint(100, 100));
     QTRY_COMPARE(window.app->screen(), start);

@@ -43,6 +43,7 @@ private Q_SLOTS:
 void TestSell::pickingThroughTheService()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     QVERIFY(sell);
@@ -101,6 +102,7 @@ void TestSell::aServiceReplacedWhileTheFormIsOpenIsNotUsed()
     // The form opened with one picker; another replaces it (and the first is destroyed). A tap
     // asks the one registered now.
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     QVERIFY(sell);
@@ -119,6 +121,7 @@ void TestSell::aServiceReplacedWhileTheFormIsOpenIsNotUsed()
 void TestSell::pickerRequestIsTheGalleryOne()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     // Keyboard: the picture area is first in the form; Enter opens the picker.
@@ -149,6 +152,7 @@ void TestSell::pickerRequestIsTheGalleryOne()
 void TestSell::backWhileTheDialogIsOpenIsHarmless()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     QPointer<SellScreen> sell = window.top<SellScreen>();
     click(sell->pictureArea());
@@ -166,6 +170,7 @@ void TestSell::backWhileTheDialogIsOpenIsHarmless()
 void TestSell::formOpensEmptyAgain()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     QTest::keyClicks(sell->nameField()->lineEdit(), QStringLiteral("Botas"));
@@ -200,6 +205,7 @@ void TestSell::realDialogOffersOneImagesFilter()
     QVERIFY(Fixtures::writeFile(folder + QStringLiteral("/notas.txt"), "texto"));
 
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     click(sell->pictureArea());
@@ -271,6 +277,7 @@ void TestSell::realDialogSpeaksSpanish()
     Services::reset();
     Services::registerAll(Services::desktopFactories());
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     click(window.top<SellScreen>()->pictureArea());
     QFileDialog* dialog = nullptr;
@@ -296,6 +303,40 @@ void TestSell::realDialogSpeaksSpanish()
 }
 
 // How a bad picture comes to be where the seller chose it.
+
+// While it lives, and when wanted, a process that runs as root runs as nobody instead, on every
+// thread (its saved user stays root, to take back at the end).
+class WithoutRoot {
+public:
+    explicit WithoutRoot(bool wanted)
+    {
+#ifdef Q_OS_UNIX
+        if (wanted && ::geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            m_given = ::seteuid(kNobody) == 0;
+            m_ok = m_given;
+        }
+#else
+        Q_UNUSED(wanted);
+#endif
+    }
+    ~WithoutRoot()
+    {
+#ifdef Q_OS_UNIX
+        if (m_given && ::seteuid(0) != 0)
+            qFatal("cannot take root back");
+#endif
+    }
+    Q_DISABLE_COPY_MOVE(WithoutRoot)
+    bool ok() const
+    {
+        return m_ok;
+    }
+
+private:
+    bool m_given = false;
+    bool m_ok = true;
+};
 
 enum class Setup {
     Write,
@@ -332,9 +373,7 @@ void TestSell::badPictures_data()
     // Not on Windows, where QFile::link makes shell shortcuts and reading is ruled by ACLs
     // that QFile::setPermissions does not set.
     QTest::newRow("symlink loop") << "bucle.jpg" << QByteArray() << Setup::SymlinkLoop << false;
-    // Root reads any file, so there the picture is simply shown.
-    QTest::newRow("no read permission")
-        << "privada.jpg" << jpeg << Setup::Unreadable << (::geteuid() == 0);
+    QTest::newRow("no read permission") << "privada.jpg" << jpeg << Setup::Unreadable << false;
 #endif
     QTest::newRow("spaces, accents, outside the basic plane")
         << QStringLiteral("mi foto ñandú \U0001F4F7.jpg") << jpeg << Setup::Write << true;
@@ -367,10 +406,15 @@ void TestSell::badPictures()
         QVERIFY(Fixtures::writeFile(path, bytes));
         break;
     }
-    if (setup == Setup::Unreadable)
+    if (setup == Setup::Unreadable) {
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        // Its folder stays open to others: the file's own permissions are what stop the read.
+        QVERIFY(QFile::setPermissions(m_dir.path(),
+                                      QFile::permissions(m_dir.path()) | QFileDevice::ExeOther));
+    }
 
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     click(sell->pictureArea());
@@ -380,10 +424,16 @@ void TestSell::badPictures()
     if (setup == Setup::ReplaceAfterChoice)
         QVERIFY(Fixtures::writeFile(path, QByteArray(5000, '\x13')));
     const qint64 before = residentKb();
-    m_picker->choose(path);
     const PictureArea::State expected =
         shown ? PictureArea::State::Shown : PictureArea::State::Broken;
-    QTRY_COMPARE(sell->pictureArea()->state(), expected);
+    {
+        // Root reads any file: run as root (as CI does), the suite gives root up while the
+        // unreadable file is chosen and read, so that its permissions are what the read meets.
+        const WithoutRoot asNobody(setup == Setup::Unreadable);
+        QVERIFY2(asNobody.ok(), "cannot give up root");
+        m_picker->choose(path);
+        QTRY_COMPARE(sell->pictureArea()->state(), expected);
+    }
     QCOMPARE(sell->pickedImage(), path); // the reference stays
     QVERIFY2(residentKb() - before < 100 * 1024, "reading the picture took too much memory");
     if (setup == Setup::Unreadable)
@@ -403,6 +453,7 @@ void TestSell::badPictures()
 void TestSell::dropAcceptsImagesOnly()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     PictureArea* area = sell->pictureArea();

@@ -72,6 +72,7 @@ void TestWelcome::rootWritesTheMetrics()
     QFETCH(bool, landscape);
     QFETCH(bool, phone);
     AppWindow window(size);
+    QVERIFY(window.isActive());
     QVERIFY(window.navigator);
     const ScreenMetrics& metrics = ScreenMetrics::current();
     QCOMPARE(metrics.width, double(size.width()));
@@ -85,6 +86,7 @@ void TestWelcome::rootWritesTheMetrics()
 void TestWelcome::welcomeGeometry()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     auto* splash = window.top<SplashScreen>();
     QVERIFY(splash);
     RaisedButton* buy = splash->buyButton();
@@ -131,6 +133,7 @@ void TestWelcome::welcomeGeometry()
 void TestWelcome::resizeReappliesTheSizes()
 {
     AppWindow window;
+    QVERIFY(window.isActive());
     auto* splash = window.top<SplashScreen>();
     window.app->resize(1200, 800);
     QTRY_COMPARE(splash->buyButton()->width(), 480);

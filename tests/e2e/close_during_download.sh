@@ -40,7 +40,7 @@ for run in $(seq "$runs"); do
     fi
     xdotool windowactivate "$window" 2>/dev/null || true
     if [ -z "${buy_y:-}" ]; then
-        x11_settled "$out/welcome.png"
+        x11_settled "$out/welcome.png" || fail "run $run: the window never settled"
         find_buy_button "$out/welcome.png"
         [ -n "$buy_y" ] || { fail "no Comprar button"; break; }
     fi

@@ -28,7 +28,7 @@ step=0
 shot() {
     step=$((step + 1))
     last="$out/$(printf '%02d' "$step")-$1.png"
-    x11_settled "$last"
+    x11_settled "$last" || fail "the $1 screen never settled"
 }
 # A picture to choose, made here.
 photo_file="$out/foto de prueba.jpg"
@@ -62,11 +62,17 @@ shot catalog; catalog="$last"
 # 3. The keyboard moves to the fourth card ("MorvaneShoes") and opens its profile.
 xdotool key Down Return
 shot profile; profile="$last"
-[ "$(pixel "$profile" $((WIDTH / 2)) 4)" = "FFFFFF" ] && cmp -s "$profile" "$catalog" && fail "the profile did not open" || pass "a profile is on top"
+# A profile: a white top bar, and below the store's photograph its grey "Contactar" button at
+# the left edge (some 40 pixels of its fill down column 60), which neither the catalog nor the
+# welcome screen has.
+contact=$("$convert" "$profile" -crop 1x$((HEIGHT - 100))+60+100 +repage txt:- | grep -ic '#E0E0E0' || true)
+[ "$(pixel "$profile" $((WIDTH / 2)) 4)" = "FFFFFF" ] && [ "$contact" -ge 20 ] &&
+    pass "a profile is on top, with its Contactar button" ||
+    fail "the profile did not open (top bar $(pixel "$profile" $((WIDTH / 2)) 4), $contact pixels of a button)"
 # "Contactar" (the profile's first control, Space) changes nothing.
 xdotool key space
 shot contact-pressed; contacted="$last"
-[ "$(/usr/bin/compare -metric AE "$profile" "$contacted" null: 2>&1 | cut -d' ' -f1 || true)" -lt 2000 ] &&
+[ "$(differing "$profile" "$contacted")" -lt 2000 ] &&
     pass "Contactar changed nothing" || fail "Contactar changed the screen"
 # The wheel scrolls the whole page.
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 3 / 4)) click 5 click 5 click 5
@@ -84,9 +90,9 @@ click "$buy_x" "$buy_y"
 xdotool mousemove --window "$window" $((WIDTH / 2)) 8
 shot catalog-again; again="$last"
 [ "$(pixel "$again" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "the catalog is on top again" || fail "Comprar did not open the catalog again"
-differing=$(/usr/bin/compare -metric AE "$catalog" "$again" null: 2>&1 | cut -d' ' -f1 || true)
-[ "${differing:-999999}" -lt 2000 ] && pass "the second visit looks as the first ($differing pixels differ)" ||
-    fail "the second visit looks different ($differing pixels differ)"
+changed=$(differing "$catalog" "$again")
+[ "$changed" -lt 2000 ] && pass "the second visit looks as the first ($changed pixels differ)" ||
+    fail "the second visit looks different ($changed pixels differ)"
 click 28 28
 shot welcome-again; back="$last"
 [ "$(pixel "$back" $((WIDTH / 2)) 4)" != "FFFFFF" ] && pass "back returns to the welcome screen" || fail "back did not pop"
@@ -110,7 +116,7 @@ fields="670x125+30+262" # the name and description fields, unfocused in both sho
 crop_diff() { # how many pixels of the fields' region differ between two screenshots
     "$convert" "$1" -crop "$fields" +repage "$out/a.png"
     "$convert" "$2" -crop "$fields" +repage "$out/b.png"
-    /usr/bin/compare -metric AE "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1 || true
+    differing "$out/a.png" "$out/b.png"
     rm -f "$out/a.png" "$out/b.png"
 }
 [ "$(crop_diff "$form" "$typed")" -gt 500 ] && pass "the typed texts show" || fail "typing changed nothing"
@@ -122,7 +128,8 @@ xdotool mousemove --window "$window" 300 285 click 3
 eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/APP_/')"
 step=$((step + 1))
 last="$out/$(printf '%02d' "$step")-field-menu.png"
-x11_settled "$out/screen.png" root # the menu is a window of its own: the screen, settled
+# the menu is a window of its own: the screen, settled
+x11_settled "$out/screen.png" root || fail "the screen never settled with the field's menu open"
 "$convert" "$out/screen.png" -crop "${WIDTH}x${HEIGHT}+${APP_X}+${APP_Y}" +repage "$last"
 rm -f "$out/screen.png"
 menu_fill=$(pixel "$last" 420 300)
@@ -154,7 +161,8 @@ dialog=$(x11_other_window 300) || dialog=""
 if [ -n "$dialog" ]; then
     pass "a file dialog opened"
     step=$((step + 1))
-    x11_settled "$out/$(printf '%02d' "$step")-file-dialog.png" "$dialog" # drawn
+    x11_settled "$out/$(printf '%02d' "$step")-file-dialog.png" "$dialog" ||
+        fail "the file dialog never settled"
     # Without a window manager nothing gives Qt's dialog the keyboard; Wine gives its own
     # dialog the focus itself, and moving the X focus there breaks Wine's input.
     [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
@@ -190,8 +198,8 @@ after=$(pixel "$picked" $((WIDTH / 2)) "$area_y")
 
 # 10. Back, then the welcome screen in a portrait window.
 click 28 28
-xdotool windowsize --sync "$window" 800 1000 || true
-x11_sync || true
+xdotool windowsize --sync "$window" 800 1000 || fail "the window was not resized to 800 x 1000"
+x11_sync || fail "the app did not answer after the resize"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 shot welcome-portrait; portrait="$last"
 cp "$portrait" "$out/welcome-800x1000.png"

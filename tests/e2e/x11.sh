@@ -71,6 +71,13 @@ find_in_column() {
         awk -v want="#$hex" 'toupper($3) == toupper(want) { split($1, p, /[,:]/); y[n++] = p[2] }
                              END { if (n) print y[int(n / 2)]; }'
 }
+# differing A B: how many pixels differ between two pictures (999999 when they cannot be
+# compared, as pictures of two sizes).
+differing() {
+    local n
+    n=$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true)
+    [[ "$n" =~ ^[0-9]+$ ]] && echo "$n" || echo 999999
+}
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # x11_other_window SIDE: the id of a window of $app_pid other than $window, shown, at least SIDE
 # pixels each way (a dialog, not a tool tip), once there is one; fails after 20 s.
@@ -101,20 +108,32 @@ x11_wait_unmapped() {
 x11_sync() { /usr/bin/python3 "$x11_dir/ping_window.py" "$window" 30; }
 # x11_settled FILE [WINDOW]: a grab of WINDOW ($window) into FILE once the app has handled its
 # input and two grabs a quarter of a second apart are alike and not all black (a slide ends,
-# photographs land, a window mapped but not yet drawn gets drawn); after 10 s, the last grab.
+# photographs land, a window mapped but not yet drawn gets drawn). Alike: under 100 pixels
+# differ, which a text caret's blink does (on a busy machine grabs come half a second apart or
+# more, and every pair of them may straddle a blink). Fails, saying why, when the app does not
+# answer or the window has not settled after 10 s; FILE then holds the last grab.
 x11_settled() {
     local file="$1" target="${2:-$window}" previous _
     previous="$(dirname "$1")/settling-$$.png"
-    x11_sync || echo "the app did not answer the window manager's ping within 30 s"
+    if ! x11_sync; then
+        import -window "$target" "$file"
+        echo "$(basename "$file"): the app did not answer the window manager's ping within 30 s"
+        return 1
+    fi
     import -window "$target" "$previous"
     for _ in $(seq 40); do
         sleep 0.25
         import -window "$target" "$file"
-        cmp -s "$file" "$previous" &&
-            [ "$("$convert" "$file" -format '%[fx:maxima>0]' info:)" = 1 ] && break
+        if [ "$(differing "$file" "$previous")" -lt 100 ] &&
+            [ "$("$convert" "$file" -format '%[fx:maxima>0]' info:)" = 1 ]; then
+            rm -f "$previous"
+            return 0
+        fi
         mv "$file" "$previous"
     done
-    rm -f "$previous"
+    mv "$previous" "$file"
+    echo "$(basename "$file"): the window was still changing (or all black) after 10 s"
+    return 1
 }
 # Where "Comprar" is on the welcome screen in FILE: sets buy_x and buy_y.
 find_buy_button() {

@@ -9,7 +9,9 @@
 
 #include <memory>
 
-// The app's root in a window of its own, shown and active, as the tests drive it.
+// The app's root in a window of its own, shown and active, as the tests drive it. A test checks
+// isActive() first: a window that never became active has taken no keyboard input, and may
+// not have laid out its page stack.
 struct AppWindow {
     std::unique_ptr<MyApp> app;
     Navigator* navigator = nullptr;
@@ -23,6 +25,7 @@ struct AppWindow {
         if (QTest::qWaitForWindowActive(app.get()))
             navigator = app->navigator();
     }
+    bool isActive() const { return navigator != nullptr; }
     template <typename T> T* top() const { return qobject_cast<T*>(navigator->top()); }
     // Waits for the page transition to end.
     void settle() const

@@ -29,7 +29,7 @@ source "$root/tests/e2e/x11.sh" # helpers only: the display is the caller's
 wine "C:\\Program Files\\Tarvelo\\tarvelo.exe" >"$out/app.log" 2>&1 &
 app_pid=$!
 if wait_for_window; then
-    x11_settled "$out/welcome.png"
+    x11_settled "$out/welcome.png" || fail "the installed exe's window never settled"
     find_buy_button "$out/welcome.png"
     [ -n "$buy_y" ] && pass "the installed exe shows the welcome screen" || fail "no welcome screen"
 else
