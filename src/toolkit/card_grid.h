@@ -12,9 +12,9 @@
 //
 // Why not QListView: tried in icon mode (left to right, wrapping, uniform item sizes, static
 // movement, the grid size set from GridGeometry at each width) with this delegate, it lays out
-// every item whenever the width changes. With 100,000 entries its first frame took 9.1 ms and a
-// frame after a 10 px resize 7.7 ms, against 0.7 and 0.8 ms here, which stay flat from 10
-// entries up (bench_app listview). It also has one spacing for every side, where the grid's
+// every item whenever the width changes, so its frames grow with the list where this grid's stay
+// flat (the README's benchmarks, `bench_app listview`). It also has one spacing for every side,
+// where the grid's
 // insets differ from its gaps, and no height-for-width, which the in-page grid needs; both
 // would have taken a subclass as large as the layout it replaces.
 class CardGridView : public QAbstractItemView {
