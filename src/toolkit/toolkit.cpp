@@ -1,5 +1,6 @@
 #include "toolkit/toolkit.h"
 
+#include "memory/large_blocks.h"
 #include "toolkit/card_grid_accessible.h"
 #include "toolkit/feedback.h"
 #include "toolkit/image_decoder.h"
@@ -11,25 +12,7 @@
 #include <QApplication>
 #include <QFont>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
-// Pictures come and go by the megabyte: photographs decoded at the window's size, frames shaped
-// for it, the window's own buffer. glibc serves blocks of 128 KiB and more from mappings of
-// their own, returned to the system when freed; but each time such a block is freed it raises
-// that threshold to the block's size (up to 32 MiB), and from then on pictures come from the
-// heap, whose free pages stay with the process unless they are at its very end. Memory then
-// keeps the high water of the largest window shown so far, higher with each new size. Set
-// once, the threshold stays where it is set.
-void returnLargeBlocksWhenFreed()
-{
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-}
-
 // Segoe UI is the Windows interface font; Tahoma and Arial come with every Windows. Wine has
 // none of them and offers the host's fonts instead (DejaVu Sans on Debian): without a list,
 // Qt would fall back to the first family it enumerates there, a serif face.
@@ -54,7 +37,7 @@ void Toolkit::install(QApplication& app)
     // Qt's HTTP/2 layer warns of every stream that ends early, the loader's own cancellations
     // among them; the loader hears of each failed download from its reply and keeps the reason.
     quietWarnings({"qt.network.http2"});
-    returnLargeBlocksWhenFreed();
+    returnLargeBlocksWhenFreed(); // pictures' memory goes back to the system when freed
     useInterfaceFont();
     QAccessible::installFactory(cardGridAccessible); // the card grids as lists
 }

@@ -5,14 +5,14 @@
 // 508 KiB and more and keeps every other freed page of a heap committed: pictures of tens or
 // hundreds of KiB (a card's photograph, a frame shaped for it, a window's strip, a download's
 // body) leave holes between the small blocks that stay, and each new size makes the heap
-// bigger. The rule of glibc's with its threshold fixed (toolkit.cpp) holds here, on Windows
+// bigger. The rule of glibc's with its threshold fixed (large_blocks.cpp) holds here, on Windows
 // and under Wine alike, from a lower size: a block of 32 KiB or more is a mapping of its own,
 // released when freed. Such a block spans eight pages and more, so the page its header adds
 // and the rounding up to whole pages cost little; below it, a mapping would cost more than
 // the heap's holes do.
 //
 // The linker sends every call to malloc, calloc, realloc and free in the executable (Qt's,
-// the C++ runtime's, ours) here (--wrap, set by the toolkit's link options); __real_* are
+// the C++ runtime's, ours) here (--wrap, set by this library's link options); __real_* are
 // the C runtime's own.
 #include <windows.h>
 
