@@ -11,6 +11,7 @@ add_library(tarvelo_test_support STATIC
     ${dir}/fake_services.h ${dir}/fake_services.cpp
     ${dir}/fixtures.h ${dir}/fixtures.cpp
     ${dir}/photo_faults.h ${dir}/photo_faults.cpp
+    ${dir}/bad_files.h ${dir}/bad_files.cpp
     ${dir}/grid_fixture.h
     ${dir}/hosted.h
     ${dir}/app_test.h ${dir}/app_test.cpp

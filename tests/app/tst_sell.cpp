@@ -7,6 +7,7 @@
 #include "services/registry.h"
 #include "support/app_test.h"
 #include "support/app_window.h"
+#include "support/bad_files.h"
 #include "support/fake_services.h"
 #include "support/fixtures.h"
 #include "support/probes.h"
@@ -21,7 +22,7 @@
 #include <QMimeData>
 #include <QTest>
 #ifdef Q_OS_UNIX
-#include <unistd.h>
+#include <QScopeGuard>
 #endif
 
 class TestSell : public AppTest {
@@ -304,140 +305,37 @@ void TestSell::realDialogSpeaksSpanish()
 
 // How a bad picture comes to be where the seller chose it.
 
-// While it lives, and when wanted, a process that runs as root runs as nobody instead, on every
-// thread (its saved user stays root, to take back at the end).
-class WithoutRoot {
-public:
-    explicit WithoutRoot(bool wanted)
-    {
-#ifdef Q_OS_UNIX
-        if (wanted && ::geteuid() == 0) {
-            constexpr uid_t kNobody = 65534;
-            m_given = ::seteuid(kNobody) == 0;
-            m_ok = m_given;
-        }
-#else
-        Q_UNUSED(wanted);
-#endif
-    }
-    ~WithoutRoot()
-    {
-#ifdef Q_OS_UNIX
-        if (m_given && ::seteuid(0) != 0)
-            qFatal("cannot take root back");
-#endif
-    }
-    Q_DISABLE_COPY_MOVE(WithoutRoot)
-    bool ok() const
-    {
-        return m_ok;
-    }
-
-private:
-    bool m_given = false;
-    bool m_ok = true;
-};
-
-enum class Setup {
-    Write,
-    Directory,
-    DeleteAfterChoice,
-    ReplaceAfterChoice,
-    Huge,
-    SymlinkLoop,
-    Unreadable
-};
-Q_DECLARE_METATYPE(Setup)
-
 void TestSell::badPictures_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<Setup>("setup");
-    QTest::addColumn<bool>("shown");
-    const QByteArray jpeg = Fixtures::encodedImage(QSize(640, 480), "JPG");
-    QTest::newRow("empty") << "vacia.jpg" << QByteArray() << Setup::Write << false;
-    QTest::newRow("truncated jpeg") << "cortada.jpg" << jpeg.left(60) << Setup::Write << false;
-    QTest::newRow("text renamed .png")
-        << "texto.png" << QByteArray("hola\n") << Setup::Write << false;
-    QTest::newRow("60000 x 60000 png")
-        << "enorme.png" << Fixtures::pngHeader(60000, 60000) << Setup::Write << false;
-    QTest::newRow("deleted after the choice")
-        << "borrada.jpg" << jpeg << Setup::DeleteAfterChoice << false;
-    QTest::newRow("replaced after the choice")
-        << "cambiada.jpg" << jpeg << Setup::ReplaceAfterChoice << false;
-    QTest::newRow("a directory") << "carpeta.jpg" << QByteArray() << Setup::Directory << false;
-    QTest::newRow("1 GB with an image name")
-        << "gigante.jpg" << QByteArray() << Setup::Huge << false;
-#ifdef Q_OS_UNIX
-    // Not on Windows, where QFile::link makes shell shortcuts and reading is ruled by ACLs
-    // that QFile::setPermissions does not set.
-    QTest::newRow("symlink loop") << "bucle.jpg" << QByteArray() << Setup::SymlinkLoop << false;
-    QTest::newRow("no read permission") << "privada.jpg" << jpeg << Setup::Unreadable << false;
-#endif
-    QTest::newRow("spaces, accents, outside the basic plane")
-        << QStringLiteral("mi foto ñandú \U0001F4F7.jpg") << jpeg << Setup::Write << true;
+    QTest::addColumn<BadFile>("file");
+    for (const BadFile& file : badFiles())
+        QTest::newRow(qPrintable(file.name)) << file;
 }
 
 void TestSell::badPictures()
 {
-    QFETCH(QString, name);
-    QFETCH(QByteArray, bytes);
-    QFETCH(Setup, setup);
-    QFETCH(bool, shown);
-    const QString path = m_dir.filePath(name);
-    switch (setup) {
-    case Setup::Directory:
-        QVERIFY(QDir(m_dir.path()).mkpath(name));
-        break;
-    case Setup::Huge: {
-        QFile file(path); // sparse: a gigabyte of zeros that takes no disk
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(1) << 30));
-        break;
-    }
-    case Setup::SymlinkLoop:
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral(".otra"));
-        QVERIFY(QFile::link(path + QStringLiteral(".otra"), path));
-        QVERIFY(QFile::link(path, path + QStringLiteral(".otra")));
-        break;
-    default:
-        QVERIFY(Fixtures::writeFile(path, bytes));
-        break;
-    }
-    if (setup == Setup::Unreadable) {
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-        // Its folder stays open to others: the file's own permissions are what stop the read.
-        QVERIFY(QFile::setPermissions(m_dir.path(),
-                                      QFile::permissions(m_dir.path()) | QFileDevice::ExeOther));
-    }
+    QFETCH(BadFile, file);
+    const QString path = file.make(m_dir.path());
+    QVERIFY(!path.isEmpty());
+    const auto release = qScopeGuard([&] { file.release(path); });
 
     AppWindow window;
     QVERIFY(window.isActive());
     click(window.top<SplashScreen>()->sellButton());
     auto* sell = window.top<SellScreen>();
     click(sell->pictureArea());
-    // Between the user's choice and the app reading the file, the file changes.
-    if (setup == Setup::DeleteAfterChoice)
-        QFile::remove(path);
-    if (setup == Setup::ReplaceAfterChoice)
-        QVERIFY(Fixtures::writeFile(path, QByteArray(5000, '\x13')));
+    QVERIFY(file.afterChoice(path));
     const qint64 before = residentKb();
     const PictureArea::State expected =
-        shown ? PictureArea::State::Shown : PictureArea::State::Broken;
+        file.shown ? PictureArea::State::Shown : PictureArea::State::Broken;
     {
-        // Root reads any file: run as root (as CI does), the suite gives root up while the
-        // unreadable file is chosen and read, so that its permissions are what the read meets.
-        const WithoutRoot asNobody(setup == Setup::Unreadable);
+        const WithoutRoot asNobody(file.setup == BadFile::Setup::Unreadable);
         QVERIFY2(asNobody.ok(), "cannot give up root");
         m_picker->choose(path);
         QTRY_COMPARE(sell->pictureArea()->state(), expected);
     }
     QCOMPARE(sell->pickedImage(), path); // the reference stays
     QVERIFY2(residentKb() - before < 100 * 1024, "reading the picture took too much memory");
-    if (setup == Setup::Unreadable)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // The form still answers.
     QTest::keyClicks(sell->nameField()->lineEdit(), QStringLiteral("sigue"));

@@ -1,5 +1,6 @@
 // Pictures: decoding under limits, and photographs fetched over HTTPS from a local server.
 
+#include "support/bad_files.h"
 #include "support/fixtures.h"
 #include "support/grid_fixture.h"
 #include "support/https_server.h"
@@ -276,51 +277,33 @@ void TestImages::decodesOnThreadsThatGetAFairShare()
 
 void TestImages::badFiles_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("shown");
-
-    const QByteArray jpeg = Fixtures::encodedImage(QSize(64, 48), "JPG");
-    QTest::newRow("empty") << "empty.jpg" << QByteArray() << false;
-    QTest::newRow("text named .png") << "notes.png" << QByteArray("just some words\n") << false;
-    QTest::newRow("garbage") << "noise.webp" << QByteArray(4096, '\x5a') << false;
-    QTest::newRow("header claims 60000 x 60000")
-        << "huge.png" << Fixtures::pngHeader(60000, 60000) << false;
-    QTest::newRow("truncated jpeg header") << "cut.jpg" << jpeg.left(40) << false;
-    // A drawing without width, height or view box, found by the fuzzer: it read as a success
-    // with nothing in it and no reason given.
-    QTest::newRow("drawing of no size")
-        << "dibujo.svg" << QByteArray::fromBase64("PHN2Zy8+AABNMD4AMD5N") << false;
-    QTest::newRow("spaces and accents") << "foto de la tienda ñandú.JPG" << jpeg << true;
-    QTest::newRow("missing") << "" << QByteArray() << false;
-    QTest::newRow("directory") << "/" << QByteArray() << false;
+    QTest::addColumn<BadFile>("file");
+    for (const BadFile& file : ::badFiles())
+        QTest::newRow(qPrintable(file.name)) << file;
 }
 
 void TestImages::badFiles()
 {
-    QFETCH(QString, name);
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, shown);
-    QString path;
-    if (name == QLatin1String("/"))
-        path = m_dir.path();
-    else if (name.isEmpty())
-        path = m_dir.filePath(QStringLiteral("gone.jpg"));
-    else {
-        path = m_dir.filePath(name);
-        QVERIFY(Fixtures::writeFile(path, bytes));
-    }
+    QFETCH(BadFile, file);
+    const QString path = file.make(m_dir.path());
+    QVERIFY(!path.isEmpty());
+    const auto release = qScopeGuard([&] { file.release(path); });
+    QVERIFY(file.afterChoice(path));
 
     // Through the loader, as the sell form reads a picture: off the UI thread, answered later.
     QObject context;
     std::optional<DecodeResult> result;
     LoopWatch watch;
-    ImageLoader::instance().loadFile(path, {QSize(300, 200), DecodeTarget::Fit::Contain}, &context,
-                                     [&](const DecodeResult& r) { result = r; });
-    QVERIFY(!result); // never answered synchronously
-    QTRY_VERIFY(result.has_value());
-    QCOMPARE(result->ok(), shown);
-    QCOMPARE(result->error.isEmpty(), shown);
+    {
+        const WithoutRoot asNobody(file.setup == BadFile::Setup::Unreadable);
+        QVERIFY2(asNobody.ok(), "cannot give up root");
+        ImageLoader::instance().loadFile(path, {QSize(300, 200), DecodeTarget::Fit::Contain},
+                                         &context, [&](const DecodeResult& r) { result = r; });
+        QVERIFY(!result); // never answered synchronously
+        QTRY_VERIFY(result.has_value());
+    }
+    QVERIFY2(result->ok() == file.shown, qPrintable(result->error));
+    QCOMPARE(result->error.isEmpty(), file.shown);
     QVERIFY2(watch.longestMs() < 1000, "the event loop stalled");
 }
 
