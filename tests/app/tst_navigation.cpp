@@ -28,7 +28,6 @@ private Q_SLOTS:
     void topBarHoldsItsTitleAtEverySize();
     void fastPushAndPopWithClicksDuringTransitions();
     void resizingWhilePhotographsLoad();
-    void shrinkingToNothingAndBack();
 };
 
 void TestNavigation::everyScreenHasTheOneBackground_data()
@@ -223,32 +222,6 @@ void TestNavigation::resizingWhilePhotographsLoad()
     const int across = catalog->grid()->viewport()->width();
     QVERIFY2(across > 940 && across <= 1000, qPrintable(QString::number(across)));
     QCOMPARE(catalog->grid()->visualRect(first).width(), qRound((across - 40 - 40) / 3.0));
-}
-
-void TestNavigation::shrinkingToNothingAndBack()
-{
-    QWidget host;
-    host.resize(1000, 500);
-    auto* app = new MyApp(&host);
-    app->setGeometry(0, 0, 1000, 500);
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
-    auto* splash = qobject_cast<SplashScreen*>(app->navigator()->top());
-    click(splash->buyButton());
-    auto* catalog = qobject_cast<CatalogScreen*>(app->navigator()->top());
-    QVERIFY(catalog);
-    for (const QSize size : {QSize(1, 1), QSize(0, 0), QSize(1, 0), QSize(3, 2), QSize(0, 500)}) {
-        app->setGeometry(QRect(QPoint(0, 0), size));
-        QCoreApplication::processEvents();
-        QCOMPARE(app->isFrameShown(), size.width() > 0 && size.height() > 0);
-        QCOMPARE(app->navigator()->top(), catalog); // the stack survives
-    }
-    app->setGeometry(0, 0, 1000, 500);
-    QTRY_VERIFY(app->isFrameShown());
-    QCOMPARE(app->navigator()->depth(), 2);
-    QVERIFY(app->navigator()->pop());
-    QTRY_VERIFY(splash->isVisible());
-    QCOMPARE(splash->buyButton()->width(), 400);
 }
 
 QTEST_MAIN(TestNavigation)

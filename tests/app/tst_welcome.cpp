@@ -1,5 +1,6 @@
 // The root and the welcome screen: what the window shows at any size, and a start-up that
 // goes on when a service fails.
+#include "app/catalogo.h"
 #include "app/my_app.h"
 #include "app/picture_area.h"
 #include "app/splash_screen.h"
@@ -19,8 +20,8 @@ class TestWelcome : public AppTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void zeroSizeShowsNothing_data();
-    void zeroSizeShowsNothing();
+    void sizesWithNoArea_data();
+    void sizesWithNoArea();
     void rootWritesTheMetrics_data();
     void rootWritesTheMetrics();
     void welcomeGeometry();
@@ -28,31 +29,56 @@ private Q_SLOTS:
     void startupGoesOnWhenThePickerFailsToRegister();
 };
 
-void TestWelcome::zeroSizeShowsNothing_data()
+void TestWelcome::sizesWithNoArea_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("no width") << QSize(0, 500);
-    QTest::newRow("no height") << QSize(800, 0);
-    QTest::newRow("neither") << QSize(0, 0);
+    QTest::addColumn<QList<QSize>>("sizes"); // the root's sizes, in turn
+    QTest::addColumn<bool>("catalogOpen");   // the catalog pushed first, at 1000 x 500
+
+    QTest::newRow("from the start: no width") << QList<QSize>{{0, 500}} << false;
+    QTest::newRow("from the start: no height") << QList<QSize>{{800, 0}} << false;
+    QTest::newRow("from the start: neither") << QList<QSize>{{0, 0}} << false;
+    QTest::newRow("a catalog open, shrunk to nothing and back")
+        << QList<QSize>{{1, 1}, {0, 0}, {1, 0}, {3, 2}, {0, 500}} << true;
 }
 
-void TestWelcome::zeroSizeShowsNothing()
+// A root with no area shows no frame (and writes the metrics all the same); given an area
+// again it shows the frame, with the page stack it had.
+void TestWelcome::sizesWithNoArea()
 {
-    QFETCH(QSize, size);
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(bool, catalogOpen);
     QWidget host;
     host.resize(1000, 500);
     auto* app = new MyApp(&host);
-    app->setGeometry(QRect(QPoint(0, 0), size));
+    app->setGeometry(catalogOpen ? QRect(0, 0, 1000, 500) : QRect(QPoint(0, 0), sizes.first()));
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
-    QVERIFY(!app->isFrameShown());
-    QCOMPARE(ScreenMetrics::current().width, double(size.width())); // written all the same
-    QCOMPARE(ScreenMetrics::current().height, double(size.height()));
+    CatalogScreen* catalog = nullptr;
+    if (catalogOpen) {
+        click(qobject_cast<SplashScreen*>(app->navigator()->top())->buyButton());
+        catalog = qobject_cast<CatalogScreen*>(app->navigator()->top());
+        QVERIFY(catalog);
+    }
+    for (const QSize size : std::as_const(sizes)) {
+        app->setGeometry(QRect(QPoint(0, 0), size));
+        QCoreApplication::processEvents();
+        QCOMPARE(app->isFrameShown(), size.width() > 0 && size.height() > 0);
+        QCOMPARE(ScreenMetrics::current().width, double(size.width())); // written all the same
+        QCOMPARE(ScreenMetrics::current().height, double(size.height()));
+        if (catalog)
+            QCOMPARE(app->navigator()->top(), catalog); // the stack survives
+    }
 
     app->setGeometry(0, 0, 1000, 500);
     QTRY_VERIFY(app->isFrameShown());
-    QVERIFY(qobject_cast<SplashScreen*>(app->navigator()->top()));
-    QVERIFY(app->navigator()->top()->isVisible());
+    if (catalog) {
+        QCOMPARE(app->navigator()->depth(), 2);
+        QVERIFY(app->navigator()->pop());
+    }
+    auto* splash = qobject_cast<SplashScreen*>(app->navigator()->top());
+    QVERIFY(splash);
+    QTRY_VERIFY(splash->isVisible());
+    QCOMPARE(splash->buyButton()->width(), 400);
 }
 
 void TestWelcome::rootWritesTheMetrics_data()
