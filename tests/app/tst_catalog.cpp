@@ -25,7 +25,6 @@ class TestCatalog : public AppTest {
 
 private Q_SLOTS:
     void catalogShowsTheSixStoresInOrder();
-    void catalogGeometry();
     void layoutSettlesAtEverySize_data();
     void layoutSettlesAtEverySize();
     void tappingAStoreOpensItsProfile();
@@ -89,37 +88,6 @@ void TestCatalog::catalogShowsTheSixStoresInOrder()
     auto* again = window.top<CatalogScreen>();
     QVERIFY(again);
     check(again);
-}
-
-void TestCatalog::catalogGeometry()
-{
-    AppWindow window;
-    QVERIFY(window.isActive());
-    click(window.top<SplashScreen>()->buyButton());
-    window.settle();
-    auto* catalog = window.top<CatalogScreen>();
-    QLabel* intro = catalog->introduction();
-    // Inset 250 from each side of the body, which is itself inset 20 from the window.
-    QCOMPARE(inWindow(intro).left(), 20 + 250);
-    QCOMPARE(inWindow(intro).right() + 1, 1000 - 20 - 250);
-    QCOMPARE(inWindow(intro).top(), window.navigator->topBar()->height() + 20 + 10);
-    // It wraps in the narrow block when, in the font at hand, it is wider than the block.
-    const QFontMetrics metrics(intro->font());
-    QCOMPARE(intro->height() > metrics.height(),
-             metrics.horizontalAdvance(intro->text()) > intro->width());
-    const int introBottom = inWindow(intro).bottom() + 1;
-
-    ScrollingCardGrid* grid = catalog->grid();
-    const QAbstractItemModel* model = grid->model();
-    const QRect first = grid->visualRect(model->index(0, 0));
-    const QRect third = grid->visualRect(model->index(2, 0));
-    const QRect fourth = grid->visualRect(model->index(3, 0));
-    QVERIFY(qAbs(first.height() - first.width() / 0.75) <= 1.5);
-    QCOMPARE(third.top(), first.top()); // three columns
-    QVERIFY(fourth.top() > first.bottom());
-    QCOMPARE(fourth.left(), first.left());
-    QCOMPARE(first.left(), 20); // the grid's own inset
-    QCOMPARE(inWindow(grid).top(), introBottom + 10);
 }
 
 void TestCatalog::layoutSettlesAtEverySize_data()

@@ -260,6 +260,10 @@ void TestLook::welcome()
               widthPercent(5));
     look.near(QStringLiteral("buttons centred"), (buy.left() + sell.right() + 1) / 2.0,
               size.width() / 2.0);
+    look.holds(QStringLiteral("buttons side by side"), buy.top() == sell.top());
+    look.holds(QStringLiteral("the buttons say Comprar and Vender"),
+               splash->buyButton()->text() == QLatin1String("Comprar") &&
+                   splash->sellButton()->text() == QLatin1String("Vender"));
     for (RaisedButton* button : {splash->buyButton(), splash->sellButton()}) {
         const QString name = button->text();
         const QRect box = inWindow(button);
@@ -319,6 +323,14 @@ void TestLook::catalog()
     look.near(QStringLiteral("cards down"), gap(card(0), card(3)), heightPercent(2));
     look.near(QStringLiteral("card width to height"), double(card(0).width()) / card(0).height(),
               0.75, 0.01);
+    look.holds(QStringLiteral("three columns"), card(2).top() == card(0).top() &&
+                                                    card(3).left() == card(0).left() &&
+                                                    card(3).top() > card(0).bottom());
+    // It wraps in its narrow block when, in the font at hand, it is wider than the block.
+    const QFontMetrics introMetrics(intro->font());
+    look.holds(QStringLiteral("the introduction wraps only when wider than its block"),
+               (intro->height() > introMetrics.height()) ==
+                   (introMetrics.horizontalAdvance(intro->text()) > intro->width()));
     look.near(QStringLiteral("last card, right"),
               inWindow(grid->viewport()).right() - card(2).right(), widthPercent(2));
     const CardStyle& style = grid->cardDelegate()->style();

@@ -24,7 +24,6 @@ private Q_SLOTS:
     void sizesWithNoArea();
     void rootWritesTheMetrics_data();
     void rootWritesTheMetrics();
-    void welcomeGeometry();
     void resizeReappliesTheSizes();
     void startupGoesOnWhenThePickerFailsToRegister();
 };
@@ -109,53 +108,6 @@ void TestWelcome::rootWritesTheMetrics()
     QCOMPARE(window.app->layoutClass() == LayoutClass::Phone, phone);
 }
 
-void TestWelcome::welcomeGeometry()
-{
-    AppWindow window;
-    QVERIFY(window.isActive());
-    auto* splash = window.top<SplashScreen>();
-    QVERIFY(splash);
-    RaisedButton* buy = splash->buyButton();
-    RaisedButton* sell = splash->sellButton();
-    QCOMPARE(buy->width(), 400);
-    QCOMPARE(sell->width(), 400);
-    for (RaisedButton* button : {buy, sell}) {
-        const double label = QFontMetricsF(button->font()).height();
-        QVERIFY(qAbs(button->height() - (label + 85)) <= 0.5);
-    }
-    const QRect b = inWindow(buy);
-    const QRect s = inWindow(sell);
-    QCOMPARE(s.left() - b.right() - 1, 50);
-    QCOMPARE(b.top(), s.top());
-    QVERIFY(qAbs((b.left() + s.right()) / 2.0 - 500) <= 1); // the row is centred
-    // The column, from the icon's top to the buttons' bottom, is centred in the window.
-    const QLabel* icon = nullptr;
-    for (const QLabel* label : splash->findChildren<QLabel*>()) {
-        if (!label->pixmap().isNull())
-            icon = label;
-    }
-    QVERIFY(icon);
-    for (const QSize size : {QSize(1000, 500), QSize(1280, 800)}) {
-        window.app->resize(size);
-        QTRY_COMPARE(splash->size(), size);
-        const double middle = (inWindow(icon).top() + inWindow(buy).bottom() + 1) / 2.0;
-        QVERIFY2(qAbs(middle - size.height() / 2.0) <= 1, qPrintable(QString::number(middle)));
-    }
-    window.app->resize(1000, 500);
-    QTRY_COMPARE(buy->width(), 400);
-    QCOMPARE(buy->text(), QStringLiteral("Comprar"));
-    QCOMPARE(sell->text(), QStringLiteral("Vender"));
-    QVERIFY(splash->findChild<QLabel*>() != nullptr);
-    const QStringList texts = [&] {
-        QStringList list;
-        for (const QLabel* label : splash->findChildren<QLabel*>())
-            list << label->text();
-        return list;
-    }();
-    QVERIFY(texts.contains(QStringLiteral("Bienvenido a Tarvelo")));
-    QVERIFY(texts.contains(QStringLiteral("Apoya Emprendedores Locales")));
-}
-
 void TestWelcome::resizeReappliesTheSizes()
 {
     AppWindow window;
@@ -166,6 +118,15 @@ void TestWelcome::resizeReappliesTheSizes()
     // 68 px of space above and below the label, as 8.5 % of 800.
     const double label = QFontMetricsF(splash->buyButton()->font()).height();
     QVERIFY(qAbs(splash->buyButton()->height() - (label + 2 * 68)) <= 0.5);
+    // The column, from the icon's top to the buttons' bottom, is centred in the window again.
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : splash->findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull())
+            icon = label;
+    }
+    QVERIFY(icon);
+    const double middle = (inWindow(icon).top() + inWindow(splash->buyButton()).bottom() + 1) / 2.0;
+    QVERIFY2(qAbs(middle - 400) <= 1, qPrintable(QString::number(middle)));
 }
 
 void TestWelcome::startupGoesOnWhenThePickerFailsToRegister()
