@@ -4,15 +4,11 @@
 #include "app/catalogo.h"
 #include "app/picture_area.h"
 #include "app/splash_screen.h"
-#include "app/startup.h"
 #include "app/us_perfiles.h"
 #include "app/vender.h"
-#include "services/registry.h"
+#include "support/app_test.h"
 #include "support/app_window.h"
-#include "support/fake_services.h"
-#include "support/local_network.h"
 #include "support/warning_test.h"
-#include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
 #include "toolkit/in_page_card_grid.h"
 #include "toolkit/outlined_field.h"
@@ -20,7 +16,6 @@
 #include "toolkit/screen_metrics.h"
 #include "toolkit/scrolling_card_grid.h"
 #include "toolkit/theme.h"
-#include "toolkit/toolkit.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -169,13 +164,17 @@ int gap(const QRect& above, const QRect& below)
 }
 } // namespace
 
-class TestLook : public QObject {
+class TestLook : public AppTest {
     Q_OBJECT
+
+public:
+    TestLook()
+        : AppTest(PhotoHost::None) // the layout is the same without photographs
+    {
+    }
 
 private Q_SLOTS:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void welcome_data() { sizes(); }
     void welcome();
@@ -199,25 +198,11 @@ private:
 
 void TestLook::initTestCase()
 {
-    Toolkit::install(*qApp);
-    installQtTranslations();
-    // Nothing listens on port 1: every photograph fails at once, and the layout is the same.
-    ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(1, {}));
+    AppTest::initTestCase();
     // Where the display's dots per inch are set (under Wine, tests/windows/wine-env.sh), the
     // looks are those of the scale they give.
     if (const int dpi = qEnvironmentVariableIntValue("TARVELO_WINE_DPI"); dpi > 0)
         QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), dpi / 96.0);
-}
-
-void TestLook::init()
-{
-    Services::install(std::make_unique<DialogFileSelector>(), std::make_unique<FakeImagePicker>());
-}
-
-void TestLook::cleanup()
-{
-    Services::reset();
-    QTRY_VERIFY(ImageLoader::instance().isIdle());
 }
 
 void TestLook::welcome()

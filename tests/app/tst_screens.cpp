@@ -3,15 +3,11 @@
 // either screen, and follow the window when it moves from one to the other.
 #include "app/splash_screen.h"
 #include "app/vender.h"
-#include "services/registry.h"
+#include "support/app_test.h"
 #include "support/app_window.h"
-#include "support/fake_services.h"
-#include "support/local_network.h"
-#include "toolkit/image_loader.h"
 #include "toolkit/outlined_field.h"
 #include "toolkit/raised_button.h"
 #include "toolkit/screen_metrics.h"
-#include "toolkit/toolkit.h"
 #include "toolkit/top_bar.h"
 
 #include <QFontInfo>
@@ -67,13 +63,17 @@ Sizes measure(AppWindow& window)
 }
 } // namespace
 
-class TestScreens : public QObject {
+class TestScreens : public AppTest {
     Q_OBJECT
+
+public:
+    TestScreens()
+        : AppTest(PhotoHost::None)
+    {
+    }
 
 private Q_SLOTS:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void textFollowsTheWindowsScreen_data();
     void textFollowsTheWindowsScreen();
@@ -81,26 +81,13 @@ private Q_SLOTS:
 
 void TestScreens::initTestCase()
 {
-    Toolkit::install(*qApp);
+    AppTest::initTestCase();
     QScreen* laptop = screenNamed(QStringLiteral("laptop"));
     QScreen* monitor = screenNamed(QStringLiteral("monitor"));
     QVERIFY2(laptop && monitor, "the suite runs on the offscreen platform with two_screens.json");
     QCOMPARE(laptop->logicalDotsPerInchY(), 96.0);
     QCOMPARE(monitor->logicalDotsPerInchY(), 144.0);
     QCOMPARE(QGuiApplication::primaryScreen(), laptop);
-    // Nothing listens on port 1: every photograph fails at once.
-    ImageLoader::instance().setNetworkAccess(new LocalNetworkAccess(1, {}));
-}
-
-void TestScreens::init()
-{
-    Services::install(std::make_unique<DialogFileSelector>(), std::make_unique<FakeImagePicker>());
-}
-
-void TestScreens::cleanup()
-{
-    Services::reset();
-    QTRY_VERIFY(ImageLoader::instance().isIdle());
 }
 
 void TestScreens::textFollowsTheWindowsScreen_data()

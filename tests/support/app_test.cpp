@@ -15,6 +15,8 @@ void AppTest::initTestCase()
 {
     Toolkit::install(*qApp);
     installQtTranslations();
+    if (m_host == PhotoHost::None)
+        return;
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);
@@ -38,12 +40,17 @@ void AppTest::init()
     ImageLoader& loader = ImageLoader::instance();
     // Downloads an earlier test left running must not count in this one: a new network
     // manager fails them at once (waiting for them took over 5 s on a loaded machine).
-    loader.setNetworkAccess(new LocalNetworkAccess(m_server->port(), {m_certificate.certificate}));
+    // With no photo host, nothing listens on port 1: every photograph fails at once.
+    loader.setNetworkAccess(
+        m_server ? new LocalNetworkAccess(m_server->port(), {m_certificate.certificate})
+                 : new LocalNetworkAccess(1, {}));
     loader.waitForIdle();
     QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 30000);
     loader.clearCache();
-    m_server->hangUp();
-    m_server->resetCounts();
+    if (m_server) {
+        m_server->hangUp();
+        m_server->resetCounts();
+    }
 }
 
 void AppTest::cleanup()
