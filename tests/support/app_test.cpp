@@ -19,11 +19,6 @@ void AppTest::initTestCase()
         return;
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
-    m_server = std::make_unique<TestHttpsServer>(m_certificate);
-    // Where it cannot serve TLS (Wine), it does not listen: photographs fail at once there.
-    if (tlsServerWorksHere())
-        QVERIFY(m_server->listen());
-    serveEveryPhotograph(*m_server);
 }
 
 void AppTest::cleanupTestCase()
@@ -39,18 +34,25 @@ void AppTest::init()
     Services::install(std::make_unique<DialogFileSelector>(), std::move(picker));
     ImageLoader& loader = ImageLoader::instance();
     // Downloads an earlier test left running must not count in this one: a new network
-    // manager fails them at once (waiting for them took over 5 s on a loaded machine).
+    // manager fails them at once (waiting for them took over 5 s on a loaded machine), and
+    // each test has a photo host of its own, on a port of its own, so that a request of an
+    // earlier test still on its way (a handshake not yet done) reaches none of this test's.
     // With no photo host, nothing listens on port 1: every photograph fails at once.
+    m_server.reset();
+    if (m_host == PhotoHost::ServesEveryPhotograph) {
+        m_server = std::make_unique<TestHttpsServer>(m_certificate);
+        // Where it cannot serve TLS (Wine, with no relay), it does not listen: photographs
+        // fail at once there.
+        if (tlsServerWorksHere())
+            QVERIFY(m_server->listen());
+        serveEveryPhotograph(*m_server);
+    }
     loader.setNetworkAccess(
         m_server ? new LocalNetworkAccess(m_server->port(), {m_certificate.certificate})
                  : new LocalNetworkAccess(1, {}));
     loader.waitForIdle();
     QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 30000);
     loader.clearCache();
-    if (m_server) {
-        m_server->hangUp();
-        m_server->resetCounts();
-    }
 }
 
 void AppTest::cleanup()
