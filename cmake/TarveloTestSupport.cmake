@@ -15,6 +15,7 @@ add_library(tarvelo_test_support STATIC
     ${dir}/grid_fixture.h
     ${dir}/hosted.h
     ${dir}/app_test.h ${dir}/app_test.cpp
+    ${dir}/toolkit_test.h ${dir}/toolkit_test.cpp
     ${dir}/child_test.h ${dir}/child_test.cpp
     ${dir}/warning_test.h ${dir}/warning_test.cpp
 )

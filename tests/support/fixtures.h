@@ -17,4 +17,8 @@ QByteArray pngHeader(quint32 width, quint32 height);
 // A JPEG with an EXIF orientation tag (6: the camera was turned a quarter clockwise).
 QByteArray jpegWithOrientation(QSize stored, int orientation);
 bool writeFile(const QString& path, const QByteArray& bytes);
+// A canvas of logical size at a pixel ratio, filled with the page colour.
+QImage canvas(QSize size, double ratio);
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b);
 } // namespace Fixtures

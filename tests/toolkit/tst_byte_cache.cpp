@@ -1,6 +1,5 @@
 // ByteCache: the one cache rule, least recently used out first, bounded in bytes.
 #include "toolkit/byte_cache.h"
-#include "toolkit/toolkit.h"
 
 #include <QTest>
 
@@ -8,8 +7,6 @@ class TestByteCache : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Toolkit::install(*qApp); }
-
     void byteCacheKeepsTheRecentWithinItsBytes();
 };
 

@@ -1,35 +1,19 @@
 // The card grids: geometry, hit testing, the keyboard, hover repaints, the in-page grid.
 #include "support/grid_fixture.h"
+#include "support/toolkit_test.h"
 #include "toolkit/card.h"
 #include "toolkit/elevation.h"
 #include "toolkit/screen_metrics.h"
-#include "toolkit/toolkit.h"
 
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace {
-ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
-{
-    ScreenMetrics m;
-    m.width = width;
-    m.height = height;
-    m.aspectRatio = width / height;
-    m.pixelRatio = pixelRatio;
-    m.orientation = ScreenMetrics::orientationFor(width, height);
-    return m;
-}
-} // namespace
-
-class TestCardGrid : public QObject {
+class TestCardGrid : public ToolkitTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Toolkit::install(*qApp); }
-    void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
-
     void gridGeometryPlacesCellsInRowsOfColumns();
     void gridHitTestingMatchesVisualRects();
     void gridKeyboardMovesAndActivates();

@@ -1,58 +1,18 @@
 // Cards' shadows and surfaces from the cached strips.
+#include "support/fixtures.h"
+#include "support/toolkit_test.h"
 #include "support/warning_test.h"
 #include "toolkit/elevation.h"
 #include "toolkit/screen_metrics.h"
-#include "toolkit/toolkit.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
 
-namespace {
-ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
-{
-    ScreenMetrics m;
-    m.width = width;
-    m.height = height;
-    m.aspectRatio = width / height;
-    m.pixelRatio = pixelRatio;
-    m.orientation = ScreenMetrics::orientationFor(width, height);
-    return m;
-}
-
-// A canvas of logical size at a pixel ratio, filled with the page colour.
-QImage canvas(QSize size, double ratio)
-{
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(QColor(0xfa, 0xfa, 0xfa));
-    return image;
-}
-
-// The largest difference of any channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest =
-                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
-} // namespace
-
-class TestElevation : public QObject {
+class TestElevation : public ToolkitTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Toolkit::install(*qApp); }
-    void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
-
     void surfaceFromTheCacheMatchesOnePaintedDirectly_data();
     void surfaceFromTheCacheMatchesOnePaintedDirectly();
     void shadowsOfEverySizePaintCleanly_data();
@@ -82,8 +42,8 @@ void TestElevation::surfaceFromTheCacheMatchesOnePaintedDirectly()
     QFETCH(double, elevation);
     const QSize size(300, 360);
     const double radius = 15;
-    QImage cached = canvas(size, ratio);
-    QImage direct = canvas(size, ratio);
+    QImage cached = Fixtures::canvas(size, ratio);
+    QImage direct = Fixtures::canvas(size, ratio);
     for (int pass = 0; pass < 2; ++pass) { // the second pass comes from the cache
         cached.fill(QColor(0xfa, 0xfa, 0xfa));
         QPainter painter(&cached);
@@ -99,8 +59,8 @@ void TestElevation::surfaceFromTheCacheMatchesOnePaintedDirectly()
     }
     // Seams between strips, a misplaced corner or an unfilled middle show as large
     // differences; anti-aliasing alone differs by a few levels.
-    QVERIFY2(largestDifference(cached, direct) <= 8,
-             qPrintable(QString::number(largestDifference(cached, direct))));
+    QVERIFY2(Fixtures::largestDifference(cached, direct) <= 8,
+             qPrintable(QString::number(Fixtures::largestDifference(cached, direct))));
     // The middle of the surface is the fill.
     const QPoint middle = (surface.center() * ratio).toPoint();
     QCOMPARE(cached.pixelColor(middle), QColor(Qt::white));
@@ -154,7 +114,7 @@ void TestElevation::smallSurfaceShadowIsALargeOnesCutToSize()
     const QPointF origin(40, 40);
     const QSize canvasSize(400 + 80, 300 + 80);
     const auto shadow = [&](QSizeF surfaceSize) {
-        QImage image = canvas(canvasSize, ratio);
+        QImage image = Fixtures::canvas(canvasSize, ratio);
         QPainter painter(&image);
         Elevation::paintShadow(painter, QRectF(origin, surfaceSize), radius, elevation);
         return image;

@@ -1,10 +1,10 @@
 // The page stack: pushes and pops, the back keys and button, slides, drags over a popped page, the
 // bars.
 #include "support/hosted.h"
+#include "support/toolkit_test.h"
 #include "toolkit/navigator.h"
 #include "toolkit/screen.h"
 #include "toolkit/screen_metrics.h"
-#include "toolkit/toolkit.h"
 #include "toolkit/top_bar.h"
 
 #include <QDragEnterEvent>
@@ -16,17 +16,6 @@
 #include <QWindow>
 
 namespace {
-ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
-{
-    ScreenMetrics m;
-    m.width = width;
-    m.height = height;
-    m.aspectRatio = width / height;
-    m.pixelRatio = pixelRatio;
-    m.orientation = ScreenMetrics::orientationFor(width, height);
-    return m;
-}
-
 class PlainScreen : public Screen {
 public:
     explicit PlainScreen(QString title = {})
@@ -66,13 +55,10 @@ protected:
 };
 } // namespace
 
-class TestNavigator : public QObject {
+class TestNavigator : public ToolkitTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Toolkit::install(*qApp); }
-    void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
-
     void pushAndPopOwnTheScreens();
     void rootCannotBePopped();
     void backDuringTransitionLeavesAConsistentStack();

@@ -1,33 +1,17 @@
 // The outlined text fields.
 #include "support/hosted.h"
+#include "support/toolkit_test.h"
 #include "toolkit/outlined_field.h"
 #include "toolkit/screen_metrics.h"
-#include "toolkit/toolkit.h"
 
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace {
-ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
-{
-    ScreenMetrics m;
-    m.width = width;
-    m.height = height;
-    m.aspectRatio = width / height;
-    m.pixelRatio = pixelRatio;
-    m.orientation = ScreenMetrics::orientationFor(width, height);
-    return m;
-}
-} // namespace
-
-class TestOutlinedField : public QObject {
+class TestOutlinedField : public ToolkitTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Toolkit::install(*qApp); }
-    void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
-
     void fieldLabelFloatsOnceTextIsTyped();
     void multiLineFieldGrowsToThreeLinesThenScrolls();
 };

@@ -1,23 +1,13 @@
 // Photographs' frames: shaped once per spot and size, never stale, sized to the window.
+#include "support/fixtures.h"
+#include "support/toolkit_test.h"
 #include "toolkit/photo.h"
 #include "toolkit/screen_metrics.h"
-#include "toolkit/toolkit.h"
 
 #include <QPainter>
 #include <QTest>
 
 namespace {
-ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
-{
-    ScreenMetrics m;
-    m.width = width;
-    m.height = height;
-    m.aspectRatio = width / height;
-    m.pixelRatio = pixelRatio;
-    m.orientation = ScreenMetrics::orientationFor(width, height);
-    return m;
-}
-
 // A window tiled with its pictures, three to a row, each shaped at the size of its tile.
 class PhotoWall : public QWidget {
 public:
@@ -37,15 +27,6 @@ protected:
     }
 };
 
-// A canvas of logical size at a pixel ratio, filled with the page colour.
-QImage canvas(QSize size, double ratio)
-{
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(QColor(0xfa, 0xfa, 0xfa));
-    return image;
-}
-
 // Four quadrants of different colours, so a picture drawn shifted, flipped or stale shows.
 QImage quadrants(QSize size)
 {
@@ -61,13 +42,10 @@ QImage quadrants(QSize size)
 }
 } // namespace
 
-class TestPhoto : public QObject {
+class TestPhoto : public ToolkitTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Toolkit::install(*qApp); }
-    void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
-
     void photoFramesMatchTheirPictureAndNeverGoStale_data();
     void photoFramesMatchTheirPictureAndNeverGoStale();
     void photoFramesOfALargeWindowStayCached();
@@ -94,7 +72,7 @@ void TestPhoto::photoFramesMatchTheirPictureAndNeverGoStale()
     const QSize size(240, 200);
     const QRectF area(20, 10, 200, 150);
     const auto paint = [&](const QImage& picture) {
-        QImage image = canvas(size, ratio);
+        QImage image = Fixtures::canvas(size, ratio);
         QPainter painter(&image);
         paintPhoto(painter, area, picture, PhotoState::Ready, {radius, !cover}, cover);
         return image;

@@ -1,30 +1,14 @@
 // ScreenMetrics and the relative units computed from it.
 #include "support/child_test.h"
+#include "support/toolkit_test.h"
 #include "toolkit/screen_metrics.h"
-#include "toolkit/toolkit.h"
 
 #include <QTest>
 
-namespace {
-ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
-{
-    ScreenMetrics m;
-    m.width = width;
-    m.height = height;
-    m.aspectRatio = width / height;
-    m.pixelRatio = pixelRatio;
-    m.orientation = ScreenMetrics::orientationFor(width, height);
-    return m;
-}
-} // namespace
-
-class TestScreenMetrics : public QObject {
+class TestScreenMetrics : public ToolkitTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Toolkit::install(*qApp); }
-    void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
-
     void units_data();
     void units();
     void classification_data();

@@ -1,32 +1,16 @@
 // The slim scroll bars.
+#include "support/toolkit_test.h"
 #include "toolkit/screen_metrics.h"
 #include "toolkit/scroll_bars.h"
-#include "toolkit/toolkit.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
-namespace {
-ScreenMetrics metricsFor(double width, double height, double pixelRatio = 1)
-{
-    ScreenMetrics m;
-    m.width = width;
-    m.height = height;
-    m.aspectRatio = width / height;
-    m.pixelRatio = pixelRatio;
-    m.orientation = ScreenMetrics::orientationFor(width, height);
-    return m;
-}
-} // namespace
-
-class TestScrollBars : public QObject {
+class TestScrollBars : public ToolkitTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Toolkit::install(*qApp); }
-    void init() { ScreenMetrics::write(metricsFor(1000, 500)); }
-
     void slimScrollBarsTrackClicksAndDrags();
 };
 

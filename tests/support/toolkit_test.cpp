@@ -1,0 +1,26 @@
+#include "support/toolkit_test.h"
+
+#include "toolkit/toolkit.h"
+
+#include <QApplication>
+
+ScreenMetrics ToolkitTest::metricsFor(double width, double height, double pixelRatio)
+{
+    ScreenMetrics m;
+    m.width = width;
+    m.height = height;
+    m.aspectRatio = width / height;
+    m.pixelRatio = pixelRatio;
+    m.orientation = ScreenMetrics::orientationFor(width, height);
+    return m;
+}
+
+void ToolkitTest::initTestCase()
+{
+    Toolkit::install(*qApp);
+}
+
+void ToolkitTest::init()
+{
+    ScreenMetrics::write(metricsFor(1000, 500));
+}
