@@ -6,7 +6,7 @@
 // for all the dialogs of the app's run). Qt shows it from a thread too, but makes it on the UI
 // thread, which COM does not allow for an object of a single-threaded apartment; on the UI
 // thread alone, the window would stop painting and answering while Windows builds the dialog,
-// lists the folder and tears it down (1.7 s and more under Wine). The asking widget's window
+// lists the folder and tears it down (seconds under Wine). The asking widget's window
 // takes no input while it is shown. If context goes, the dialog is closed (or, still on its way,
 // never shown) and never answers. One at a time: a request made while one is shown is answered
 // with nothing.

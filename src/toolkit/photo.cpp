@@ -57,7 +57,7 @@ qsizetype framesBytesFor(double width, double height, double ratio)
 // Frames are reused from one paint to the next only if the cache holds every frame a paint
 // shows: least recently used out first, a screenful larger than the cache would evict, frame
 // by frame, exactly the ones the next paint needs, and every paint would shape every picture
-// again (at 4000 x 3000 the catalog's photographs alone take 30 MiB). So the cache holds two
+// again (a large window's photographs alone are tens of MiB). So the cache holds two
 // windows' worth of pixels of the window painted, and never less than its floor. It shrinks
 // with the window: frames shaped for a larger one are not drawn again at the smaller size, and
 // a window maximized once would otherwise hold their memory for the rest of the session.
