@@ -11,7 +11,6 @@
 #include <cmath>
 
 namespace {
-
 // In the order a photo host should prefer them: WebP is the smallest for the same picture.
 const QByteArray kPhotoFormats[] = {"webp", "png", "jpeg", "gif"};
 
