@@ -84,15 +84,12 @@ click 28 28
 shot back-to-welcome; back="$last"
 [ "$(pixel "$back" $((WIDTH / 2)) 4)" != "FFFFFF" ] && pass "back returns to the welcome screen" || fail "back did not pop"
 
-# 4. A second visit to the catalog, a new screen: it looks as the first did once settled (with
-# a network, the photographs it shows are those already held, asked of no host again).
+# 4. A second visit to the catalog, a new screen (with a network, with_photo_hosts.sh checks
+# that it shows the photographs already held, asked of no host again).
 click "$buy_x" "$buy_y"
 xdotool mousemove --window "$window" $((WIDTH / 2)) 8
 shot catalog-again; again="$last"
 [ "$(pixel "$again" $((WIDTH / 2)) 4)" = "FFFFFF" ] && pass "the catalog is on top again" || fail "Comprar did not open the catalog again"
-changed=$(differing "$catalog" "$again")
-[ "$changed" -lt 2000 ] && pass "the second visit looks as the first ($changed pixels differ)" ||
-    fail "the second visit looks different ($changed pixels differ)"
 click 28 28
 shot welcome-again; back="$last"
 [ "$(pixel "$back" $((WIDTH / 2)) 4)" != "FFFFFF" ] && pass "back returns to the welcome screen" || fail "back did not pop"

@@ -83,9 +83,12 @@ profile=$(ls "$out"/walk/[0-9][0-9]-profile.png)
 # 1260 x 750 photograph), 20 pixels in from their edges; the profile's own photograph (the
 # whole of one, 336 x 200) and the first row of its products (332 x 250, the middle of a
 # 1280 x 1280 picture; the top 177 rows in view), 10 pixels in.
+again=$(ls "$out"/walk/[0-9][0-9]-catalog-again.png)
 for column in 71 469 866; do
     served "$catalog" 333x370+$column+213 609x677+326+37 "$pictures/landscape-*.jpg" \
         "the catalog's card at x $column"
+    served "$again" 333x370+$column+213 609x677+326+37 "$pictures/landscape-*.jpg" \
+        "the catalog's card at x $column, second visit"
 done
 served "$profile" 316x180+20+82 1185x675+37+37 "$pictures/landscape-*.jpg" "the profile's photograph"
 for column in 84 479 874; do
