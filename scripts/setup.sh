@@ -12,11 +12,15 @@ packages=(
 )
 if [ "$preset" != release ]; then
     # Tests: a local TLS server's certificate, a real X display for the end-to-end run, clang
-    # with the sanitizer runtime of the release's default version (for the fuzzer), and a
-    # debugger for the stacks of an app that a check finds crashed or hung, and a web server
-    # that stands in for the photo hosts, with the encoders of the formats it offers.
+    # with the sanitizer runtime of the release's default version (for the fuzzer), a debugger
+    # for the stacks of an app that a check finds crashed or hung, a web server that stands in
+    # for the photo hosts with the encoders of the formats it offers, a screen reader's side of
+    # AT-SPI for the accessibility walk, and the package check's validators and minimal root.
+    # No test installs anything itself.
     packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-dev
-               python3 python3-xlib iproute2 gdb nginx webp libavif-bin)
+               python3 python3-xlib iproute2 gdb nginx webp libavif-bin
+               at-spi2-core python3-pyatspi dbus-x11
+               desktop-file-utils appstream lintian debootstrap)
 fi
 
 source scripts/packages.sh

@@ -3,12 +3,11 @@
 # the process by tests/e2e/accessibility_walk.py, the way a screen reader does. Starts its own
 # session bus and accessibility bus, and turns accessibility on there as a screen reader does.
 #   accessibility.sh OUTDIR APP
+# (scripts/setup.sh installs what it needs: at-spi2-core, python3-pyatspi, dbus-x11.)
 set -euo pipefail
 out="$1"
 app="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../../scripts/packages.sh"
-ensure_packages at-spi2-core python3-pyatspi dbus-x11 xvfb xauth xdotool x11-utils imagemagick
 rm -rf "$out"
 mkdir -p "$out"
 source "$here/x11.sh"

@@ -14,8 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/photo_cdn.sh"
 stand_in_photos() {
     local pictures="$1" work n name nature
     [ -f "$pictures/ready" ] && { photo_cdn_formats "$pictures"; return 0; }
-    source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/packages.sh"
-    ensure_packages imagemagick
     work=$(mktemp -d)
     (cd "$work" && { apt-get download -qq mate-backgrounds 2>/dev/null ||
         { apt-get update -qq && apt-get download -qq mate-backgrounds; }; })

@@ -18,8 +18,6 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 if [ -z "${TARVELO_IN_PACKAGE_NAMESPACE:-}" ]; then
-    ensure_packages desktop-file-utils appstream lintian debootstrap \
-        xvfb xauth xdotool imagemagick x11-utils
     exec env TARVELO_IN_PACKAGE_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
 fi
 
