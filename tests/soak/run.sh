@@ -48,9 +48,9 @@ if printf '%s\n' "$@" | grep -qx wine; then
     # per-monitor DPI awareness v2 nor non-client DPI scaling, which Windows 10 has had since
     # 1703 and 1607, and Qt warns when a window is made that it could not use them; so warnings
     # are not fatal there, and those two lines are let through. So is the line Wine's Schannel
-    # (over GnuTLS) prints itself when a photo host breaks off a TLS connection. An idle exe
-    # takes 2.2 s here to end under Wine after the close (Wine's own teardown; 0.07 s on
-    # Linux), so the exit may take 5 s there.
+    # (over GnuTLS) prints itself when a photo host breaks off a TLS connection. Even an idle
+    # exe takes seconds to end under Wine after the close (Wine's own teardown), so the exit
+    # may take 5 s there.
     export WINEDEBUG=-all WINEPREFIX="$out/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
