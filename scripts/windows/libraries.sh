@@ -22,12 +22,13 @@ print(next(p["source_dir"] for p in json.load(open(sys.argv[1])) if p["package"]
 
 # build PACKAGE CMAKE_OPTION...: configures, builds and installs one source package (from
 # the CMake project in $project when it is set).
+# A package already installed is skipped; one whose build stopped resumes where it was.
 build() {
     local package=$1 source build
     shift
+    [ ! -f "$prefix/.$package-complete" ] || return 0
     source=${project:-$(source_dir "$package")}
-    build="$prefix/../build-$package"
-    rm -rf "$build"
+    build="$prefix/build-$package"
     echo "--- $package"
     cmake -S "$source" -B "$build" -G Ninja --toolchain "$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -37,7 +38,8 @@ build() {
         { tail -30 "$build.log"; return 1; }
     cmake --build "$build" --parallel "$jobs" >>"$build.log" 2>&1 || { tail -30 "$build.log"; return 1; }
     cmake --install "$build" >>"$build.log" 2>&1 || { tail -30 "$build.log"; return 1; }
-    rm -rf "$build"
+    rm -rf "$build" "$build.log"
+    touch "$prefix/.$package-complete"
 }
 
 project=$PWD/scripts/windows/zlib build zlib -DZLIB_SOURCE="$(source_dir zlib)"

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Builds, once, everything the Windows exe links against and prints its prefix (stdout is that
+# line and nothing else): Qt as DLLs for 64-bit Windows (MinGW-w64), its image readers, and the
+# libraries Qt uses in place of its bundled copies, all from Debian's source packages (the newest
+# revision whose files the mirror serves, checked against Debian's signed indexes), with Qt's
+# build tools built for this machine from the same Qt source. The prefix also holds the
+# components' licences and their list (share/components/), for the package's bill of materials.
+#
+#   scripts/windows/toolchain.sh        build (or find) the toolchain, print its prefix
+#   scripts/windows/toolchain.sh -h     this text
+#
+# The result is kept under ~/.cache/tarvelo/, keyed by every source package's version and by
+# these scripts: a new Debian revision makes the next build a new toolchain. A build that stops
+# resumes at the step it was in.
+set -euo pipefail
+case "${1:-}" in -h | --help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;; esac
+cd "$(dirname "$0")/../.."
+root=$PWD
+exec 3>&1 1>&2 # stdout is the answer; everything else goes to stderr
+source scripts/packages.sh
+cache="${TARVELO_CACHE:-$HOME/.cache/tarvelo}"
+jobs=$(nproc)
+
+# Qt and its image readers, then what they link.
+packages=(qt6-base qt6-imageformats zlib libpng1.6 libjpeg-turbo freetype harfbuzz pcre2
+    double-conversion libwebp tiff)
+# The current stable release first; the one before it where the mirror lacks a package's files.
+suites=(trixie bookworm)
+
+mkdir -p "$cache/windows-sources"
+python3 scripts/windows/sources.py --state "$cache/windows-sources/apt" \
+    "${suites[@]/#/--suite=}" --mirror "$(debian_mirror)" --dest "$cache/windows-sources" \
+    --manifest "$cache/windows-sources/manifest.json" "${packages[@]}"
+
+key=$( (
+    python3 -c 'import json, sys
+for p in json.load(open(sys.argv[1])): print(p["package"], p["version"], p["dsc_sha256"])' \
+        "$cache/windows-sources/manifest.json"
+    cat scripts/windows/toolchain.sh scripts/windows/libraries.sh \
+        scripts/windows/zlib/CMakeLists.txt cmake/toolchains/mingw-w64.cmake
+) | sha256sum | cut -c1-12)
+prefix="$cache/windows-$key"
+# The components' licences and list, for the package's bill of materials (cheap: made anew).
+collect() {
+    python3 "$root/scripts/windows/bom.py" collect --sources "$prefix/sources.json" \
+        --dest "$prefix/share/components"
+}
+if [ -f "$prefix/.complete" ]; then
+    collect
+    echo "$prefix" >&3
+    exit 0
+fi
+source_dir() {
+    python3 -c 'import json, sys
+print(next(p["source_dir"] for p in json.load(open(sys.argv[1])) if p["package"] == sys.argv[2]))' \
+        "$prefix/sources.json" "$1"
+}
+
+log="$prefix.log"
+echo "Building the Windows toolchain into $prefix (once; log: $log)"
+started=$(date +%s)
+mkdir -p "$prefix"
+cp "$cache/windows-sources/manifest.json" "$prefix/sources.json"
+exec 4>&2 >>"$log" 2>&1
+echo "=== $(date)"
+trap 'exec 2>&4; tail -40 "$log" >&2' ERR
+
+# Each step is done once; a step that stopped resumes in its build folder.
+step() { [ -f "$prefix/.$1-complete" ]; }
+in_build_dir() { mkdir -p "$prefix/build-$1" && cd "$prefix/build-$1"; }
+configured() { [ -f CMakeCache.txt ] && [ -f build.ninja ]; }
+build_and_install() {
+    cmake --build . --parallel "$jobs"
+    cmake --install .
+    cd "$prefix"
+    rm -rf "$prefix/build-$1"
+    touch "$prefix/.$1-complete"
+}
+
+if ! step libraries; then
+    bash scripts/windows/libraries.sh "$prefix" "$prefix/sources.json"
+    done_step libraries
+fi
+
+# Qt's build tools for this machine (moc, rcc, uic, syncqt...), from the same Qt source.
+qtbase=$(source_dir qt6-base)
+host="$prefix/host"
+if ! step host-qt; then
+    in_build_dir host-qt
+    configured || "$qtbase/configure" -prefix "$host" -release -no-gui -no-widgets -no-dbus \
+        -no-icu -no-opengl -no-openssl -no-feature-sql -no-feature-testlib \
+        -no-feature-concurrent -nomake examples -nomake tests -nomake benchmarks -- -Wno-dev
+    build_and_install host-qt
+fi
+
+# The C and C++ runtimes go into each DLL and exe: the folder needs nothing but Windows' DLLs.
+windows_cmake=(
+    "-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/toolchains/mingw-w64.cmake"
+    "-DTARVELO_WINDOWS_QT=$prefix" "-DCMAKE_PREFIX_PATH=$prefix"
+    "-DCMAKE_SHARED_LINKER_FLAGS=-static" "-DCMAKE_EXE_LINKER_FLAGS=-static"
+    -Wno-dev
+)
+if ! step qtbase; then
+    in_build_dir qtbase
+    configured || "$qtbase/configure" -prefix "$prefix" -shared -release -optimize-size \
+        -platform linux-g++ -xplatform win32-g++ -qt-host-path "$host" \
+        -nomake examples -nomake tests -nomake benchmarks \
+        -schannel -no-openssl -no-icu -no-opengl -no-dbus -no-feature-vulkan \
+        -system-zlib -system-libpng -system-libjpeg -system-pcre -system-harfbuzz \
+        -system-freetype -system-doubleconversion \
+        -no-feature-sql -no-feature-printsupport -no-feature-xml \
+        -- "${windows_cmake[@]}"
+    build_and_install qtbase
+fi
+
+if ! step qtimageformats; then
+    in_build_dir qtimageformats
+    configured || "$prefix/bin/qt-configure-module" "$(source_dir qt6-imageformats)" \
+        -no-feature-jasper -no-feature-mng -system-webp -system-tiff \
+        -- "${windows_cmake[@]}" -DQT_NO_PACKAGE_VERSION_CHECK=TRUE
+    build_and_install qtimageformats
+fi
+
+exec 1>&4 2>&4
+echo "The Windows toolchain built in $(($(date +%s) - started)) s" | tee -a "$log"
+touch "$prefix/.complete"
+collect
+echo "$prefix" >&3
