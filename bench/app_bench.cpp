@@ -1,7 +1,7 @@
 // In-process benchmarks of the app's real code paths, each against a baseline measured in the
 // same run: page pushes, photographs, event-loop stalls, the grid at scale, idle cost, steady
 // memory.
-// Prints "figure value" lines; bench/run.sh turns them into the README's table.
+// Prints "figure value" lines; bench/run.sh turns them into the table of docs/benchmarks.md.
 #include "app/card_look.h"
 #include "app/catalogo.h"
 #include "app/my_app.h"

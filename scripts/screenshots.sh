@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's Linux screenshots again: runs the two end-to-end walks of the debug build
-# (with the photo hosts' stand-in, and without any network for the failure look) and copies
-# their screenshots into docs/.
+# Takes the Linux screenshots of the README and docs/ again: runs the two end-to-end walks of
+# the debug build (with the photo hosts' stand-in, and without any network for the failure look)
+# and copies their screenshots into docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh debug >/dev/null

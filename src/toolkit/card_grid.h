@@ -13,10 +13,9 @@
 // Why not QListView: tried in icon mode (left to right, wrapping, uniform item sizes, static
 // movement, the grid size set from GridGeometry at each width) with this delegate, it lays out
 // every item whenever the width changes, so its frames grow with the list where this grid's stay
-// flat (the README's benchmarks, `bench_app listview`). It also has one spacing for every side,
-// where the grid's
-// insets differ from its gaps, and no height-for-width, which the in-page grid needs; both
-// would have taken a subclass as large as the layout it replaces.
+// flat (docs/benchmarks.md, `bench_app listview`). It also has one spacing for every side, where
+// the grid's insets differ from its gaps, and no height-for-width, which the in-page grid needs;
+// both would have taken a subclass as large as the layout it replaces.
 class CardGridView : public QAbstractItemView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardGridView)

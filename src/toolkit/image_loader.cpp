@@ -185,8 +185,7 @@ ImageLoader::ImageLoader()
 {
     // A core is left to the UI thread where there are more than two: decoding, however much is
     // queued, never takes every core from the frames being drawn. On two cores both decode: one
-    // alone made the photographs slower with no shorter stall of the UI (the README's
-    // benchmarks).
+    // alone made the photographs slower with no shorter stall of the UI (docs/benchmarks.md).
     m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
     // One step below normal, never idle: on Linux an idle thread (SCHED_IDLE) runs only when
     // nothing else on the machine wants a core, so on a busy computer photographs would wait
