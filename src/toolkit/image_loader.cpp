@@ -1,9 +1,15 @@
 #include "toolkit/image_loader.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSemaphore>
 #include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#endif
 
 #include <cmath>
 #include <functional>
@@ -200,14 +206,23 @@ ImageLoader::ImageLoader()
                 Qt::QueuedConnection);
         });
     m_fetcher->setNetwork(m_network);
-    m_fetcher->moveToThread(&m_downloadThread);
-    // The fetcher ends on its own thread, as that thread ends: downloads still under way are
-    // stopped while their network manager is whole, with no call left to post or wait for.
-    connect(
-        &m_downloadThread, &QThread::finished, m_fetcher, [fetcher = m_fetcher] { delete fetcher; },
-        Qt::DirectConnection);
-    m_downloadThread.setObjectName(QStringLiteral("photo downloads"));
-    m_downloadThread.start();
+
+    QSemaphore running;
+    m_downloadThread = std::thread([this, &running, fetcher = m_fetcher] {
+#ifdef Q_OS_LINUX
+        pthread_setname_np(pthread_self(), "photo downloads");
+#endif
+        QThread::currentThread()->setObjectName(QStringLiteral("photo downloads"));
+        QEventLoop loop;
+        m_downloadQThread = QThread::currentThread();
+        running.release();
+        loop.exec();
+        // The fetcher ends on its own thread, as that thread ends: downloads still under way
+        // are stopped while their network manager is whole, with no call left to post.
+        delete fetcher;
+    });
+    running.acquire();
+    m_fetcher->moveToThread(m_downloadQThread);
 }
 
 ImageLoader::~ImageLoader()
@@ -215,8 +230,8 @@ ImageLoader::~ImageLoader()
     // In this order: downloads end and the network manager is deleted on the download thread
     // (which joins Qt's own network thread), then the decodes still queued are dropped and the
     // running ones joined. Their answers, posted to this object, go with it.
-    m_downloadThread.quit();
-    m_downloadThread.wait();
+    m_downloadQThread->quit(); // a quit before its loop starts ends that loop at once
+    m_downloadThread.join();
     m_pending.clear();
     m_fileJobs.clear();
     m_pool.clear();
@@ -389,7 +404,7 @@ void ImageLoader::loadFile(const QString& path, const DecodeTarget& target, QObj
 void ImageLoader::setNetworkAccess(ImageNetworkAccess* access)
 {
     access->setParent(nullptr);
-    access->moveToThread(&m_downloadThread);
+    access->moveToThread(m_downloadQThread);
     m_network = access;
     QMetaObject::invokeMethod(
         m_fetcher, [fetcher = m_fetcher, access] { fetcher->setNetwork(access); },

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class PhotoFetcher;
 
@@ -118,8 +119,12 @@ private:
     void fail(const QString& key, const QString& reason);
 
     ImageNetworkAccess* m_network = nullptr;
-    QThread m_downloadThread;
-    PhotoFetcher* m_fetcher = nullptr; // lives on m_downloadThread
+    // Joined, not only waited for (QThread::wait returns while the thread still runs its
+    // thread-local destructors, the TLS library's among them, which then race the process's
+    // exit): when the join returns, nothing of the thread is left.
+    std::thread m_downloadThread;
+    QThread* m_downloadQThread = nullptr; // Qt's view of m_downloadThread
+    PhotoFetcher* m_fetcher = nullptr;    // lives on m_downloadThread
     quint64 m_nextDownload = 0;
     QHash<quint64, QString> m_downloads; // download -> key
     Limits m_limits;
