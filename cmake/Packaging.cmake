@@ -73,6 +73,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARVELO_HOMEPAGE}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# Its bill of materials, written into the staged files before they are packed.
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebBillOfMaterials.cmake")
+set(CPACK_TARVELO_BOM_TOOL "${PROJECT_SOURCE_DIR}/scripts/windows/bom.py")
 
 # Windows: an installer (Program Files, a Start-menu shortcut, an uninstaller Windows lists)
 # and a zip holding the one exe.

@@ -9,8 +9,9 @@
       component the package holds: the source packages of DIR/components.json, and the Debian
       packages that own each --file built into the program (the compiler's runtime libraries,
       the icon font, Qt's translations).
-  bom.py deb --deb FILE --out FILE
-      The .deb's bill of materials: the program and the Debian packages it depends on.
+  bom.py deb --depends LIST --name NAME --version VERSION --out FILE
+      The .deb's bill of materials: the program and the Debian packages it depends on (LIST is
+      its Depends field), with the version of each that it was built against.
   bom.py check --sbom FILE --advisories TABLE
       Says, for each advisory of TABLE against a component the bill of materials names, whether
       that component's version carries the fix; fails if one does not.
@@ -64,8 +65,12 @@ def upstream_version(debian_version):
     return re.sub(r"[.+~](dfsg|ds)\d*$", "", version)
 
 
+def release_number(suite):
+    return {"bookworm": "12", "trixie": "13", "forky": "14"}.get(suite.split("-")[0], suite)
+
+
 def purl(package, version, suite):
-    release = {"bookworm": "12", "trixie": "13"}.get(suite.split("-")[0], suite)
+    release = release_number(suite)
     return (f"pkg:deb/debian/{package}@{urllib.parse.quote(version, safe='')}"
             f"?arch=source&distro=debian-{release}")
 
@@ -291,29 +296,26 @@ def readme(name, components):
 
 
 def deb(args):
-    fields = run("dpkg-deb", "-f", args.deb, "Package", "Version", "Depends")
-    info = dict(line.split(": ", 1) for line in fields.splitlines() if ": " in line)
+    """The .deb's components are the Debian packages it depends on, as built against here."""
+    codename = os_release()
     components = []
-    for dependency in info.get("Depends", "").split(","):
-        package = dependency.strip().split("|")[0].split()[0].split(":")[0]
-        if not package:
-            continue
-        version = run("dpkg-query", "-W", "-f", "${Version}", package) if installed(package) else ""
+    for dependency in filter(None, (d.strip() for d in args.depends.split(","))):
+        package = dependency.split("|")[0].split()[0].split(":")[0]
+        version = (run("dpkg-query", "-W", "-f", "${Version}", package)
+                   if installed(package) else "NOASSERTION")
         components.append({
             "name": package, "package": package, "kind": "dependency",
-            "version": upstream_version(version) if version else "NOASSERTION",
-            "debian_version": version or "NOASSERTION", "newest_listed": version or "NOASSERTION",
-            "suite": os_release(), "file": package, "sha256": None,
-            "licence": "NOASSERTION", "dependency": dependency.strip(),
+            "version": upstream_version(version) if installed(package) else "NOASSERTION",
+            "debian_version": version, "newest_listed": version, "suite": codename,
+            "file": None, "sha256": None, "licence": "NOASSERTION", "dependency": dependency,
         })
-    doc = document(info["Package"], info["Version"], "debian-" + os_release(), components,
-                   "DEPENDS_ON")
+    doc = document(args.name, args.version, f"debian-{codename}", components, "DEPENDS_ON")
     for package, component in zip(doc["packages"][1:], components):
-        package["externalRefs"][0]["referenceLocator"] = (
-            f"pkg:deb/debian/{component['package']}?distro=debian-{os_release()}")
-        package["comment"] = f"Depends: {component['dependency']} (built against " \
-                             f"{component['debian_version']})"
         package.pop("packageFileName")
+        package["externalRefs"][0]["referenceLocator"] = (
+            f"pkg:deb/debian/{component['package']}?distro=debian-{release_number(codename)}")
+        package["sourceInfo"] = (f"Depends: {component['dependency']}; built against "
+                                 f"{component['debian_version']}")
     with open(args.out, "w") as f:
         json.dump(doc, f, indent=2)
         f.write("\n")
@@ -383,7 +385,9 @@ def main():
     p.add_argument("--version", required=True)
     p.add_argument("--out", required=True)
     p = sub.add_parser("deb")
-    p.add_argument("--deb", required=True)
+    p.add_argument("--depends", required=True)
+    p.add_argument("--name", required=True)
+    p.add_argument("--version", required=True)
     p.add_argument("--out", required=True)
     p = sub.add_parser("check")
     p.add_argument("--sbom", required=True)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the .deb as a user of this machine's Debian release meets it: its metadata passes the
-# validators; in a brand-new root of the same release it installs with apt (pulling what it
-# needs), `tarvelo` from PATH reaches the welcome screen with its icon on the window, it holds
-# only the expected files, and a purge leaves nothing. This machine's own packages are never
+# validators and its bill of materials names what it depends on; in a brand-new root of the same
+# release it installs with apt (pulling what it needs), `tarvelo` from PATH reaches the welcome
+# screen with its icon on the window, it holds only the expected files, and a purge leaves
+# nothing. This machine's own packages are never
 # touched: the root is a copy of a minimal one made once with debootstrap and kept in
 # ~/.cache/tarvelo/package-root/, and every mount it needs lives in a private mount namespace
 # that ends with this script.
@@ -63,6 +64,17 @@ appstreamcli validate --no-net --explain "$metainfo" && pass "appstreamcli valid
 lintian --fail-on error --no-tag-display-limit "$deb" >"$out/lintian.txt" 2>&1 &&
     pass "lintian: no errors ($(grep -c '^W:' "$out/lintian.txt" || true) warnings)" ||
     { fail "lintian reports errors"; cat "$out/lintian.txt"; }
+# Its bill of materials names each package of its Depends field.
+sbom="$unpacked/usr/share/doc/tarvelo/sbom.spdx.json"
+if [ -f "$sbom" ]; then
+    missing=$(comm -23 <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ |].*//' | sort -u) \
+        <(python3 -c 'import json, sys
+print("\n".join(p["name"] for p in json.load(open(sys.argv[1]))["packages"][1:]))' "$sbom" | sort -u))
+    [ -z "$missing" ] && pass "the bill of materials names every dependency" ||
+        fail "the bill of materials leaves out: $missing"
+else
+    fail "no bill of materials in usr/share/doc/tarvelo"
+fi
 
 # 2. A brand-new Debian root of this release: made once, copied for every run.
 if [ ! -f "$base/.complete" ]; then
@@ -91,7 +103,7 @@ cp -n "$root"/var/cache/apt/archives/*.deb "$cache/archives-$codename/" 2>/dev/n
 in_root sh -c 'command -v tarvelo' >/dev/null && pass "tarvelo is on PATH" || fail "tarvelo is not on PATH"
 
 in_root dpkg -L tarvelo | sort >"$out/files.txt"
-unexpected=$(grep -vE "^/(\.|usr|usr/bin|usr/bin/tarvelo|usr/share|usr/share/applications|usr/share/applications/$id\.desktop|usr/share/metainfo|usr/share/metainfo/$id\.metainfo\.xml|usr/share/icons(/hicolor(/[0-9]+x[0-9]+|/scalable)?(/apps(/$id\.(png|svg))?)?)?|usr/share/doc|usr/share/doc/tarvelo|usr/share/doc/tarvelo/(copyright|changelog\.gz)|usr/share/man|usr/share/man/man1|usr/share/man/man1/tarvelo\.1\.gz)$" "$out/files.txt" || true)
+unexpected=$(grep -vE "^/(\.|usr|usr/bin|usr/bin/tarvelo|usr/share|usr/share/applications|usr/share/applications/$id\.desktop|usr/share/metainfo|usr/share/metainfo/$id\.metainfo\.xml|usr/share/icons(/hicolor(/[0-9]+x[0-9]+|/scalable)?(/apps(/$id\.(png|svg))?)?)?|usr/share/doc|usr/share/doc/tarvelo|usr/share/doc/tarvelo/(copyright|changelog\.gz|sbom\.spdx\.json)|usr/share/man|usr/share/man/man1|usr/share/man/man1/tarvelo\.1\.gz)$" "$out/files.txt" || true)
 [ -z "$unexpected" ] && pass "dpkg -L lists only the expected files" || fail "unexpected files: $unexpected"
 
 # The display is this machine's; the app in the root reaches it through X's abstract socket
