@@ -35,7 +35,7 @@ public:
     // With TARVELO_LOOK_SHOTS naming a folder, each window looked at is kept there as
     // FUNCTION-WIDTHxHEIGHT-PERCENT.png, as the screen showed it.
     explicit Look(QWidget* window)
-        : m_image(window->screen()->grabWindow(window->winId()).toImage())
+        : m_image(onScreen(window))
     {
         const QString shots = qEnvironmentVariable("TARVELO_LOOK_SHOTS");
         if (shots.isEmpty() || !QDir().mkpath(shots))
@@ -105,6 +105,14 @@ public:
     QStringList faults() const { return m_faults; }
 
 private:
+    // The window as the screen shows it once it has painted what it holds now. The screen
+    // keeps the last frame painted: just after a slide ends, on a busy machine, that can still
+    // be a frame of the slide, the page a few pixels short of its place.
+    static QImage onScreen(QWidget* window)
+    {
+        window->repaint();
+        return window->screen()->grabWindow(window->winId()).toImage();
+    }
     QColor extreme(const QRect& rect, bool darkest) const
     {
         QColor found = darkest ? Qt::white : Qt::black;
