@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Photographs on a busy computer: "Comprar" to the first photograph on screen, in the real app
-# under Xvfb with the stand-in photo hosts (tests/e2e/photo_hosts.sh), while 0, 2 and 4 other
+# under Xvfb with the stand-in photo hosts (tests/lib/photo_hosts.sh), while 0, 2 and 4 other
 # processes keep the machine's cores busy (each a shell loop, as an ordinary busy program).
 # Runs interleaved (idle, 2, 4, idle, ...); prints the medians and their ratio to idle.
-#   photos_under_load.sh [linux|windows]     (windows: build/windows/tarvelo.exe under Wine)
+#   photos_under_load.sh [linux|windows]     (windows: build/windows/folder/tarvelo.exe under Wine)
 # Needs root (a private network namespace).
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 platform="${1:-linux}"
 runs="${RUNS:-5}"
 out="$PWD/build/bench-load-$platform"
 busy_pids=()
-source bench/among_photo_hosts.sh
+source bench/lib/figures.sh
+source bench/lib/among_photo_hosts.sh
 cleanup() {
     [ ${#busy_pids[@]} -gt 0 ] && kill "${busy_pids[@]}" 2>/dev/null
     photo_bench_cleanup
@@ -19,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 case "$platform" in
 linux) app=("${TARVELO_BENCH_APP:-$root/build/bench/tarvelo}") ;; # another build, to compare
-windows) app=(wine "$root/build/windows/tarvelo.exe") ;;
+windows) app=(wine "$root/build/windows/folder/tarvelo.exe") ;;
 *) echo "unknown platform: $platform" >&2; exit 2 ;;
 esac
 photo_bench_enter "$platform" "$out" 1600x1200 "$@"
@@ -45,13 +47,14 @@ for run in $(seq "$runs"); do
     done
 done
 
-median() { grep -v timeout "$1" | sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "timeout" }'; }
-idle=$(median "$out/load-0")
+# The median of a load's times; "timeout" when none of its runs saw a photograph.
+load_median() { if grep -qv timeout "$1"; then grep -v timeout "$1" | median; else echo timeout; fi; }
+idle=$(load_median "$out/load-0")
 printf '| "Comprar" to the first photograph on screen, %s (median of %s, ms) | idle | 2 busy processes | 4 busy processes |\n|---|---|---|---|\n' "$platform" "$runs"
 row="| time |"
 ratios="| against idle |"
 for load in 0 2 4; do
-    value=$(median "$out/load-$load")
+    value=$(load_median "$out/load-$load")
     row="$row $value |"
     ratios="$ratios $(awk -v a="$value" -v b="$idle" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f×", a / b; else print "-" }') |"
 done

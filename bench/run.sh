@@ -4,17 +4,19 @@
 # switch, photographs, UI stalls, the grid at scale, idle cost, steady memory, network faults) as medians
 # of five runs.
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 runs="${RUNS:-9}"
 bash scripts/setup.sh bench >/dev/null
 bin=build/bench/bench
-source tests/e2e/x11.sh
+source tests/lib/x11.sh
 trap x11_cleanup EXIT
 x11_start /dev/null
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
 runtime="$x11_runtime"
 
-source bench/startup.sh
+source bench/lib/figures.sh
+source bench/lib/startup.sh
 interleave "$runs" "$runtime" "$bin/bench_bare_window" "$bin/bench_start"
 strip -o "$runtime/tarvelo" build/bench/tarvelo
 size_kb=$(($(stat -c %s "$runtime/tarvelo") / 1024))
@@ -24,14 +26,12 @@ for run in 1 2 3 4 5; do
     "$bin/bench_app" 2>/dev/null >"$runtime/app-$run" || { echo "bench_app failed"; exit 1; }
 done
 fig() { cat "$runtime"/app-* | awk -v k="$1" '$1 == k { print $2 }' | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 printf '| figure | bare Qt window | Tarvelo | ratio |\n|---|---|---|---|\n'
 printf '| start to first painted frame (median of %s, ms) | %s | %s | %s× |\n' "$runs" "$bare_ms" "$app_ms" \
-    "$(awk -v a="$app_ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", a / b }')"
-printf '| peak resident memory at that point (MiB) | %.1f | %.1f | %s× |\n' \
-    "$(awk -v k="$bare_kb" 'BEGIN { print k / 1024 }')" "$(awk -v k="$app_kb" 'BEGIN { print k / 1024 }')" \
-    "$(awk -v a="$app_kb" -v b="$bare_kb" 'BEGIN { printf "%.2f", a / b }')"
+    "$(ratio "$app_ms" "$bare_ms")"
+printf '| peak resident memory at that point (MiB) | %s | %s | %s× |\n' \
+    "$(mib "$bare_kb")" "$(mib "$app_kb")" "$(ratio "$app_kb" "$bare_kb")"
 printf '| stripped release binary (KiB) | | %s | |\n' "$size_kb"
 base=$(fig push_baseline_ms)
 for screen in catalog profile sell; do

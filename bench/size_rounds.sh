@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
 # Memory at rest over rounds of window sizes (bench_size_rounds), among the stand-in photo hosts
-# (tests/e2e/photo_hosts.sh): the same sizes every round, then new sizes every round, one
+# (tests/lib/photo_hosts.sh): the same sizes every round, then new sizes every round, one
 # process each, side by side in the table. Growth is the least-squares slope of resident memory
 # from the fourth round on (the first rounds fill the caches).
 #   size_rounds.sh [linux|windows] [ROUNDS] [SIZES_PER_ROUND]
 #   (linux: the bench build; windows: the Windows build under Wine, after scripts/windows.sh.)
 #   Needs root.
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 platform="${1:-linux}"
 rounds="${2:-15}"
 per_round="${3:-30}"
 out="$PWD/build/bench-size-rounds-$platform"
-source bench/among_photo_hosts.sh
+source bench/lib/figures.sh
+source bench/lib/among_photo_hosts.sh
 trap photo_bench_cleanup EXIT
 case "$platform" in
 linux) app=("$root/build/bench/bench/bench_size_rounds") ;;
 windows)
     app=(wine "$root/build/windows/bench_size_rounds.exe") # MinGW puts every exe at the top
     if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
-        TARVELO_WINDOWS_QT="$(bash scripts/windows-qt.sh)"
+        TARVELO_WINDOWS_QT="$(bash scripts/windows/toolchain.sh)"
         export TARVELO_WINDOWS_QT
         cmake --preset windows -DTARVELO_BUILD_BENCH=ON >/dev/null
         cmake --build --preset windows --target bench_size_rounds >/dev/null
     fi
+    export WINEPATH="Z:$TARVELO_WINDOWS_QT/bin" # Qt's DLLs
     ;;
 *) echo "unknown platform: $platform" >&2; exit 2 ;;
 esac
@@ -36,7 +39,6 @@ for sizes in same new; do
     "${app[@]}" "$rounds" "$per_round" "$sizes" 2>"$out/$sizes.err" | tee "$out/$sizes" >&2
 done
 
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 slope() { # MiB per 10 rounds, least squares over rounds 3 and on
     awk '$1 >= 3 { n++; x += $1; y += $2; xx += $1 * $1; xy += $1 * $2 }
          END { if (n > 1) printf "%.2f", (n * xy - x * y) / (n * xx - x * x) * 10 / 1024; else print "-" }' "$1"

@@ -4,6 +4,7 @@
 # that once failed it (fuzz/regressions/, tried at the start of every run).
 # Usage: fuzz/run.sh [SECONDS]
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 work=build/fuzz

@@ -3,6 +3,7 @@
 # release this machine runs. Its stdout is the package's path and nothing else (the build's
 # output goes to stderr), so callers can write deb=$(bash scripts/package.sh).
 set -euo pipefail
+source "$(dirname "$0")/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 exec 3>&1 1>&2
 source scripts/packages.sh

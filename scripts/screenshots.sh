@@ -3,6 +3,7 @@
 # the debug build (with the photo hosts' stand-in, and without any network for the failure look)
 # and copies their screenshots into docs/.
 set -euo pipefail
+source "$(dirname "$0")/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh debug >/dev/null
 ctest --test-dir build/debug -R '^(e2e|e2e_photos)$' --output-on-failure

@@ -2,6 +2,7 @@
 # Installs what Tarvelo needs from Debian 12 or 13 (only what is missing), then configures and
 # builds one CMake preset: debug (the default, with tests), asan, release, or bench.
 set -euo pipefail
+source "$(dirname "$0")/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"
 

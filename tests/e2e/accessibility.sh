@@ -5,12 +5,13 @@
 #   accessibility.sh OUTDIR APP
 # (scripts/setup.sh installs what it needs: at-spi2-core, python3-pyatspi, dbus-x11.)
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 out="$1"
 app="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 rm -rf "$out"
 mkdir -p "$out"
-source "$here/x11.sh"
+source "$here/../lib/x11.sh"
 app_pid=""
 # The session bus below ends with the display.
 cleanup() {

@@ -9,6 +9,7 @@
 #
 #   close_during_download.sh APP PHOTO_SERVER MODE RUNS OUTDIR
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 app="$1"
 server="$2"
 mode="$3"
@@ -16,9 +17,9 @@ runs="$4"
 out="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-source "$here/photo_hosts.sh"
+source "$here/../lib/photo_hosts.sh"
 photo_hosts_enter "$out" "$@"
-source "$here/x11.sh"
+source "$here/../lib/x11.sh"
 failures=0
 app_pid="" photo_server_pid=""
 trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; x11_cleanup' EXIT

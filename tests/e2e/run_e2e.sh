@@ -6,16 +6,17 @@
 # would see and keeps a screenshot in the artifacts folder.
 #
 #   run_e2e.sh OUTDIR APP [ARG...]     e.g. run_e2e.sh out build/debug/tarvelo
-#                                           run_e2e.sh out wine build/windows/tarvelo.exe
+#                                           run_e2e.sh out wine build/windows/folder/tarvelo.exe
 # PHOTO may name the picture to choose (a path as the app's file dialog takes it); by default
 # one is made in OUTDIR.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 out="$1"
 shift
 app=("$@")
 rm -rf "$out"
 mkdir -p "$out"
-source "$(dirname "$0")/x11.sh"
+source "$(dirname "$0")/../lib/x11.sh"
 failures=0
 app_pid=""
 trap x11_cleanup EXIT

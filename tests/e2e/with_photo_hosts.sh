@@ -8,8 +8,9 @@
 # shows what it has); the protocol and the formats the app got are printed.
 #   with_photo_hosts.sh OUTDIR APP [ARG...]
 #   e.g. with_photo_hosts.sh out build/debug/tarvelo
-#        with_photo_hosts.sh out wine build/windows/tarvelo.exe
+#        with_photo_hosts.sh out wine build/windows/folder/tarvelo.exe
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 out="$1"
 shift
 app=("$@")
@@ -22,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$here/photo_hosts.sh"
+source "$here/../lib/photo_hosts.sh"
 [ -n "${TARVELO_IN_NAMESPACE:-}" ] || stand_in_photos "$pictures"
 photo_hosts_enter "$out" "$out" "$@"
 photo_cdn_hosts_start "$pictures"

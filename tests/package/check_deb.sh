@@ -9,6 +9,7 @@
 # that ends with this script.
 #   check_deb.sh PACKAGE.deb OUTDIR
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 deb="$(realpath "$1")"
 out="$(realpath -m "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -22,7 +23,7 @@ if [ -z "${TARVELO_IN_PACKAGE_NAMESPACE:-}" ]; then
     exec env TARVELO_IN_PACKAGE_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
 fi
 
-source "$here/../e2e/x11.sh"
+source "$here/../lib/x11.sh"
 export LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
 cache="${TARVELO_CACHE:-$HOME/.cache/tarvelo}/package-root"
 codename=$(debian_codename)

@@ -8,22 +8,23 @@
 #   run.sh OUTDIR PHOTO_SERVER [SOAK OPTION...] -- APP [ARG...]
 # e.g. run.sh out build/debug/tests/tarvelo_photo_server --minutes 2 -- build/debug/tarvelo
 #      run.sh out ... --seed 1234 -- build/debug/tarvelo        (the same run again)
-#      run.sh out ... --minutes 10 -- wine build/windows/tarvelo.exe
+#      run.sh out ... --minutes 10 -- wine build/windows/folder/tarvelo.exe
 # Under Wine the app runs in a fresh prefix in OUTDIR, with Qt's messages sent to stderr (a
 # Windows program's go to the debugger otherwise), and the file dialog is Windows' own.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 out="$(realpath -m "$1")" # absolute: Wine takes no relative prefix
 server="$2"
 shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
 
-source "$here/../e2e/photo_hosts.sh"
+source "$here/../lib/photo_hosts.sh"
 if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
     stand_in_photos "${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
 fi
 photo_hosts_enter "$out" "$out" "$server" "$@"
 pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
-source "$here/../e2e/x11.sh"
+source "$here/../lib/x11.sh"
 app_pid="" photo_server_pid=""
 trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; x11_cleanup' EXIT
 x11_start "$out/xvfb.log"
@@ -51,8 +52,8 @@ if printf '%s\n' "$@" | grep -qx wine; then
     # (over GnuTLS) prints itself when a photo host breaks off a TLS connection. Even an idle
     # exe takes seconds to end under Wine after the close (Wine's own teardown), so the exit
     # may take 5 s there.
-    export WINEDEBUG=-all WINEPREFIX="$out/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    wineboot -i >/dev/null 2>&1
+    source "$here/../lib/wine.sh"
+    wine_prefix "$out/prefix"
     wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
     wineserver -w
     options=(--windows-paths --any-pid --close-limit 5

@@ -1,6 +1,6 @@
 // A stand-in for photo hosts that fail, for runs of the real binary in a network namespace
 // where their names lead to 127.0.0.1 (photographs as the hosts serve them come from the photo
-// CDN stand-in, tests/support/photo_cdn.sh): answers every request as --mode says and prints
+// CDN stand-in, tests/lib/photo_cdn.sh): answers every request as --mode says and prints
 // each requested path on its own line, so a script can tell that a download has begun.
 //
 //   tarvelo_photo_server --port 443 --cert cert.pem --key key.pem --mode trickle|silent

@@ -6,8 +6,9 @@
 # a real web server run against it.
 #   with_photo_cdn.sh COMMAND [ARG...]
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/photo_cdn.sh"
+source "$here/../lib/photo_cdn.sh"
 dir=$(mktemp -d)
 photo_cdn_pid=""
 trap '[ -z "$photo_cdn_pid" ] || kill "$photo_cdn_pid" 2>/dev/null; rm -rf "$dir"' EXIT

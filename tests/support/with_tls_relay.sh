@@ -4,6 +4,7 @@
 # under Wine, which cannot serve TLS, and on Linux to show the relay changes no answer.
 #   with_tls_relay.sh RELAY COMMAND [ARG...]
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 relay="$1"
 shift
 ports=$(mktemp)

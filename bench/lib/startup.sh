@@ -1,5 +1,5 @@
-# Sourced by bench/run.sh and bench/windows.sh: start-up measured side by side.
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+# Sourced by bench/run.sh and bench/windows.sh (after bench/lib/figures.sh): start-up measured
+# side by side. Defines functions only.
 
 # measure COMMAND...: prints "milliseconds peak_kb" for one run to its first painted frame.
 measure() {

@@ -1,11 +1,12 @@
 # Sourced by the benchmarks that run an app among the stand-in photo hosts
-# (tests/e2e/photo_hosts.sh), on Linux or under Wine. Defines functions only; the caller's
+# (tests/lib/photo_hosts.sh), on Linux or under Wine. Defines functions only; the caller's
 # cleanup calls photo_bench_cleanup.
-#   source bench/among_photo_hosts.sh; trap photo_bench_cleanup EXIT
+#   source bench/lib/among_photo_hosts.sh; trap photo_bench_cleanup EXIT
 #   photo_bench_enter PLATFORM OUTDIR SCREEN "$@"
 root=$PWD
-source tests/e2e/x11.sh
-source tests/e2e/photo_hosts.sh
+source tests/lib/x11.sh
+source tests/lib/photo_hosts.sh
+source tests/lib/wine.sh
 pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
 photo_cdn_pid=""
 
@@ -26,9 +27,7 @@ photo_bench_enter() {
     export LC_ALL=C.UTF-8
     if [ "$platform" = windows ]; then
         # Wine's crypt32 trusts the roots in /etc/ssl/certs, the stand-in's among them here.
-        export WINEDEBUG=-all WINEPREFIX="$x11_runtime/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
+        wine_prefix "$x11_runtime/prefix"
     fi
     photo_cdn_hosts_start "$pictures"
 }

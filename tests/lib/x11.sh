@@ -3,7 +3,7 @@
 # x11_cleanup from it:
 #   source x11.sh; failures=0; trap x11_cleanup EXIT; x11_start LOG
 convert=/usr/bin/convert
-x11_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+x11_e2e="$(cd "$(dirname "${BASH_SOURCE[0]}")/../e2e" && pwd)" # its Python helpers
 
 # x11_start LOGFILE [WIDTHxHEIGHT]: starts Xvfb (a screen of 1600 x 1200 by default) on a
 # display number it picks itself and waits until it answers; sets and exports DISPLAY and
@@ -105,7 +105,7 @@ x11_wait_unmapped() {
 }
 # x11_sync: returns once the app has handled every event sent to $window so far (it answers
 # the window manager's ping from its event loop); fails after 30 s.
-x11_sync() { /usr/bin/python3 "$x11_dir/ping_window.py" "$window" 30; }
+x11_sync() { /usr/bin/python3 "$x11_e2e/ping_window.py" "$window" 30; }
 # x11_settled FILE [WINDOW]: a grab of WINDOW ($window) into FILE once the app has handled its
 # input and two grabs a quarter of a second apart are alike and not all black (a slide ends,
 # photographs land, a window mapped but not yet drawn gets drawn). Alike: under 100 pixels

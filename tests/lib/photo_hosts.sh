@@ -4,7 +4,7 @@
 # the one root trusted inside that namespace only: the photo CDN of photo_cdn.sh (nginx, as the
 # real hosts behave) for the photographs, tarvelo_photo_server for the ways hosts fail. Needs
 # root.
-source "$(dirname "${BASH_SOURCE[0]}")/../support/photo_cdn.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/photo_cdn.sh"
 
 # stand_in_photos DIR: the photographs the stand-in serves, made once into DIR (kept there):
 # real photographs cropped and scaled to the kinds and sizes of the real ones (1260 x 750 JPEG
