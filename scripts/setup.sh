@@ -6,26 +6,12 @@ source "$(dirname "$0")/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"
 
-packages=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
-    fonts-dejavu-core fonts-material-design-icons-iconfont
-)
-if [ "$preset" != release ]; then
-    # Tests: a local TLS server's certificate, a real X display for the end-to-end run, clang
-    # with the sanitizer runtime of the release's default version (for the fuzzer), a debugger
-    # for the stacks of an app that a check finds crashed or hung, a web server that stands in
-    # for the photo hosts with the encoders of the formats it offers, a screen reader's side of
-    # AT-SPI for the accessibility walk, and the package check's validators and minimal root.
-    # No test installs anything itself.
-    packages+=(openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-dev
-               python3 python3-xlib iproute2 gdb nginx webp libavif-bin
-               at-spi2-core python3-pyatspi dbus-x11
-               desktop-file-utils appstream lintian debootstrap)
-fi
-
 source scripts/packages.sh
-ensure_packages "${packages[@]}"
+if [ "$preset" = release ]; then
+    ensure_packages $(build_packages)
+else
+    ensure_packages $(build_packages) $(test_packages)
+fi
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

@@ -7,7 +7,7 @@ root=$PWD
 source tests/lib/x11.sh
 source tests/lib/photo_hosts.sh
 source tests/lib/wine.sh
-pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
+pictures=$(stand_in_photos_dir)
 photo_cdn_pid=""
 
 # photo_bench_enter PLATFORM OUTDIR SCREEN "$@": the first time, builds the bench preset and the

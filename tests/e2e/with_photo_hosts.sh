@@ -15,7 +15,6 @@ out="$1"
 shift
 app=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
-pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
 photo_cdn_pid=""
 cleanup() {
     [ -n "$photo_cdn_pid" ] && kill "$photo_cdn_pid" 2>/dev/null
@@ -24,6 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$here/../lib/photo_hosts.sh"
+pictures=$(stand_in_photos_dir)
 [ -n "${TARVELO_IN_NAMESPACE:-}" ] || stand_in_photos "$pictures"
 photo_hosts_enter "$out" "$out" "$@"
 photo_cdn_hosts_start "$pictures"

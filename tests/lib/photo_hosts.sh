@@ -5,6 +5,15 @@
 # real hosts behave) for the photographs, tarvelo_photo_server for the ways hosts fail. Needs
 # root.
 source "$(dirname "${BASH_SOURCE[0]}")/photo_cdn.sh"
+photo_hosts_app="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../src/app" && pwd)"
+
+# photo_host_names: the hosts that the screens' photograph addresses name, once each.
+photo_host_names() {
+    grep -ohE 'https://[A-Za-z0-9.-]+' "$photo_hosts_app"/*.cpp | cut -c9- | sort -u
+}
+
+# stand_in_photos_dir: where the stand-in's photographs are kept between runs.
+stand_in_photos_dir() { echo "${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"; }
 
 # stand_in_photos DIR: the photographs the stand-in serves, made once into DIR (kept there):
 # real photographs cropped and scaled to the kinds and sizes of the real ones (1260 x 750 JPEG
@@ -54,12 +63,14 @@ photo_hosts_enter() {
         mkdir -p "$dir"
         exec env TARVELO_IN_NAMESPACE=1 unshare --net --mount "$0" "$@"
     fi
+    local hosts
+    hosts=$(photo_host_names)
     ip link set lo up
-    printf '127.0.0.1 localhost images.pexels.com static.nike.com\n' >"$dir/hosts"
+    echo "127.0.0.1 localhost" $hosts >"$dir/hosts"
     mount --bind "$dir/hosts" /etc/hosts
     openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
         -keyout "$dir/key.pem" -out "$dir/cert.pem" -subj /CN=tarvelo-photo-hosts \
-        -addext "subjectAltName=DNS:images.pexels.com,DNS:static.nike.com" 2>/dev/null
+        -addext "subjectAltName=$(echo $hosts | sed 's/^/DNS:/; s/ /,DNS:/g')" 2>/dev/null
     mount -t tmpfs none /etc/ssl/certs
     cp "$dir/cert.pem" "/etc/ssl/certs/$(openssl x509 -hash -noout -in "$dir/cert.pem").0"
     photo_hosts_dir="$dir"

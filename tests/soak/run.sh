@@ -19,11 +19,9 @@ shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
 
 source "$here/../lib/photo_hosts.sh"
-if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
-    stand_in_photos "${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
-fi
+pictures=$(stand_in_photos_dir)
+[ -n "${TARVELO_IN_NAMESPACE:-}" ] || stand_in_photos "$pictures"
 photo_hosts_enter "$out" "$out" "$server" "$@"
-pictures="${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"
 source "$here/../lib/x11.sh"
 app_pid="" photo_server_pid=""
 trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; x11_cleanup' EXIT
