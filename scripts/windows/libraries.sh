@@ -2,7 +2,9 @@
 # Cross-builds, for 64-bit Windows with MinGW-w64, the libraries Qt links instead of its own
 # bundled copies: each from the Debian source package that sources.py unpacked, with Debian's
 # patches, as a DLL installed into PREFIX. The GCC runtime and winpthreads are linked into each
-# DLL, so a DLL needs nothing but Windows' own DLLs and its siblings here.
+# DLL, so a DLL needs nothing but Windows' own DLLs and its siblings here, and none of them
+# exports the runtime's functions (--exclude-libs: a DLL without an export list exports all
+# it holds, and two such copies would clash in the DLLs that link both).
 #
 #   scripts/windows/libraries.sh PREFIX MANIFEST    (MANIFEST: what sources.py wrote)
 #
@@ -34,7 +36,7 @@ build() {
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DTARVELO_WINDOWS_QT="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF \
-        "-DCMAKE_SHARED_LINKER_FLAGS=-static -s" "$@" >"$build.log" 2>&1 ||
+        "-DCMAKE_SHARED_LINKER_FLAGS=-static -Wl,--exclude-libs,ALL -s" "$@" >"$build.log" 2>&1 ||
         { tail -30 "$build.log"; return 1; }
     cmake --build "$build" --parallel "$jobs" >>"$build.log" 2>&1 || { tail -30 "$build.log"; return 1; }
     cmake --install "$build" >>"$build.log" 2>&1 || { tail -30 "$build.log"; return 1; }
@@ -55,11 +57,14 @@ build freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTL
 
 build harfbuzz -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
     -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
-    "-DCMAKE_SHARED_LINKER_FLAGS=-static -static-libstdc++ -s"
+    "-DCMAKE_SHARED_LINKER_FLAGS=-static -static-libstdc++ -Wl,--exclude-libs,ALL -s"
 
-# Qt's regular expressions use the 16-bit library.
+# Qt's regular expressions use the 16-bit library. PCRE2's own CMake package describes a
+# MinGW DLL without its import library, which CMake refuses: without it, Qt finds the library
+# and its headers itself.
 build pcre2 -DBUILD_STATIC_LIBS=OFF -DPCRE2_BUILD_PCRE2_8=OFF -DPCRE2_BUILD_PCRE2_16=ON \
     -DPCRE2_SUPPORT_JIT=ON -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF
+rm -f "$prefix/cmake/pcre2-config.cmake" "$prefix/cmake/pcre2-config-version.cmake"
 
 build double-conversion
 

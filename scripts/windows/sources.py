@@ -2,7 +2,7 @@
 """Fetches Debian source packages for the Windows build, checked against Debian's signed indexes.
 
 usage: sources.py --state DIR --suite SUITE [--suite SUITE...] --mirror URL --dest DIR
-                  --manifest FILE PACKAGE...
+                  --manifest FILE [--binary PACKAGE...] PACKAGE...
 
 apt keeps a private state in --state: the Sources indexes of each SUITE and of its security
 suite, whose signatures apt checks against Debian's archive keys when it updates them. For each
@@ -14,6 +14,10 @@ The manifest (JSON) records per package: the version unpacked, the newest versio
 list (they differ when the mirror does not hold the newest revision's files yet), the suite it
 came from, the SHA-256 of its .dsc and of every file, and the folder it was unpacked to. Nothing
 is taken on trust from the mirror but what the signed indexes vouch for.
+
+A --binary package is a built Debian package (architecture all) whose files the build uses
+as they are: apt downloads the newest version the mirror serves and checks it against the
+signed Packages index; it is unpacked (dpkg-deb -x) into --dest/PACKAGE-VERSION.
 """
 
 import argparse
@@ -38,7 +42,7 @@ def apt_options(state):
     ]
 
 
-def update_indexes(state, suites, mirror):
+def update_indexes(state, suites, mirror, binary):
     security = re.sub(r"/debian/?$", "/debian-security", mirror)
     keyring = "/usr/share/keyrings/debian-archive-keyring.gpg"
     os.makedirs(f"{state}/lists/partial", exist_ok=True)
@@ -46,8 +50,9 @@ def update_indexes(state, suites, mirror):
     bases = {}
     with open(f"{state}/sources.list", "w") as f:
         for suite in suites:
-            f.write(f"deb-src [signed-by={keyring}] {mirror} {suite} main\n")
-            f.write(f"deb-src [signed-by={keyring}] {security} {suite}-security main\n")
+            for kind in ("deb-src", "deb") if binary else ("deb-src",):
+                f.write(f"{kind} [signed-by={keyring}] {mirror} {suite} main\n")
+                f.write(f"{kind} [signed-by={keyring}] {security} {suite}-security main\n")
             bases.update({suite: mirror, f"{suite}-security": security})
     # apt-get update fails on a bad signature.
     subprocess.run(["apt-get", *apt_options(state), "-q", "update"], check=True,
@@ -174,6 +179,39 @@ def fetch(stanza, dest):
     return folder, dsc
 
 
+def fetch_binary(state, package, dest):
+    """The newest version of a binary package that the mirror serves, checked and unpacked."""
+    listed = subprocess.run(["apt-cache", *apt_options(state), "madison", package], check=True,
+                            capture_output=True, text=True).stdout
+    versions = [line.split("|")[1].strip() for line in listed.splitlines()]
+    versions = sorted(set(versions), key=functools.cmp_to_key(compare_versions), reverse=True)
+    downloads = os.path.join(dest, "downloads")
+    os.makedirs(downloads, exist_ok=True)
+    for version in versions:
+        # apt checks the file against the signed index before it keeps it.
+        got = subprocess.run(["apt-get", *apt_options(state), "-q", "download",
+                              f"{package}={version}"], cwd=downloads,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if got.returncode != 0:
+            print(f"{package} {version}: the mirror does not serve it", file=sys.stderr)
+            continue
+        name = next(n for n in os.listdir(downloads)
+                    if n.startswith(f"{package}_{version.split(':')[-1]}_") and n.endswith(".deb"))
+        folder = os.path.join(dest, f"{package}-{version.split(':')[-1]}")
+        if not os.path.isfile(os.path.join(folder, ".unpacked")):
+            shutil.rmtree(folder, ignore_errors=True)
+            subprocess.run(["dpkg-deb", "-x", os.path.join(downloads, name), folder], check=True)
+            open(os.path.join(folder, ".unpacked"), "w").close()
+        suite = subprocess.run(["apt-cache", *apt_options(state), "madison", package],
+                               check=True, capture_output=True, text=True).stdout
+        suite = next(l.split("|")[2].split()[1].split("/")[0] for l in suite.splitlines()
+                     if l.split("|")[1].strip() == version)
+        return {"package": package, "kind": "binary", "version": version,
+                "newest_listed": versions[0], "suite": suite, "deb": name,
+                "deb_sha256": digest(os.path.join(downloads, name)), "source_dir": folder}
+    sys.exit(f"{package}: the mirror serves no version of it")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--state", required=True)
@@ -181,10 +219,12 @@ def main():
     parser.add_argument("--mirror", required=True)
     parser.add_argument("--dest", required=True)
     parser.add_argument("--manifest", required=True)
+    parser.add_argument("--binary", action="append", default=[])
     parser.add_argument("packages", nargs="+")
     args = parser.parse_args()
 
-    stanzas = read_indexes(args.state, update_indexes(args.state, args.suite, args.mirror))
+    bases = update_indexes(args.state, args.suite, args.mirror, bool(args.binary))
+    stanzas = read_indexes(args.state, bases)
     manifest = []
     for package in args.packages:
         stanza, newest = pick(stanzas, package)
@@ -202,6 +242,12 @@ def main():
         print(f"{package} {stanza['Version']} ({stanza['Suite']})"
               + (f"; the indexes list {newest}, whose files the mirror lacks"
                  if newest != stanza["Version"] else ""), file=sys.stderr)
+    for package in args.binary:
+        entry = fetch_binary(args.state, package, args.dest)
+        manifest.append(entry)
+        print(f"{package} {entry['version']} ({entry['suite']}, built)"
+              + (f"; the indexes list {entry['newest_listed']}, which the mirror lacks"
+                 if entry["newest_listed"] != entry["version"] else ""), file=sys.stderr)
     with open(args.manifest, "w") as f:
         json.dump(manifest, f, indent=2)
         f.write("\n")

@@ -9,11 +9,11 @@
 #   scripts/windows/toolchain.sh        build (or find) the toolchain, print its prefix
 #   scripts/windows/toolchain.sh -h     this text
 #
-# The result is kept under ~/.cache/tarvelo/, keyed by every source package's version and by
-# these scripts: a new Debian revision makes the next build a new toolchain. A build that stops
-# resumes at the step it was in.
+# The result is kept under ~/.cache/tarvelo/, keyed by every Debian package's version, by the
+# compilers' versions and by the files that make the build: a new Debian revision makes the
+# next build a new toolchain. A build that stops resumes at the step it was in.
 set -euo pipefail
-case "${1:-}" in -h | --help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;; esac
+source "$(dirname "$0")/../lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/../.."
 root=$PWD
 exec 3>&1 1>&2 # stdout is the answer; everything else goes to stderr
@@ -24,25 +24,31 @@ jobs=$(nproc)
 # Qt and its image readers, then what they link.
 packages=(qt6-base qt6-imageformats zlib libpng1.6 libjpeg-turbo freetype harfbuzz pcre2
     double-conversion libwebp tiff)
+# Built packages whose files the build takes as they are: the Windows headers of mingw-w64 12.
+built=(mingw-w64-common)
 # The current stable release first; the one before it where the mirror lacks a package's files.
 suites=(trixie bookworm)
 
 mkdir -p "$cache/windows-sources"
 python3 scripts/windows/sources.py --state "$cache/windows-sources/apt" \
     "${suites[@]/#/--suite=}" --mirror "$(debian_mirror)" --dest "$cache/windows-sources" \
-    --manifest "$cache/windows-sources/manifest.json" "${packages[@]}"
+    --manifest "$cache/windows-sources/manifest.json" "${built[@]/#/--binary=}" "${packages[@]}"
 
 key=$( (
     python3 -c 'import json, sys
-for p in json.load(open(sys.argv[1])): print(p["package"], p["version"], p["dsc_sha256"])' \
+for p in json.load(open(sys.argv[1])):
+    print(p["package"], p["version"], p.get("dsc_sha256") or p["deb_sha256"])' \
         "$cache/windows-sources/manifest.json"
+    x86_64-w64-mingw32-g++-posix --version | head -n1
+    g++ --version | head -n1
     cat scripts/windows/toolchain.sh scripts/windows/libraries.sh \
-        scripts/windows/zlib/CMakeLists.txt cmake/toolchains/mingw-w64.cmake
+        scripts/windows/zlib/CMakeLists.txt cmake/toolchains/mingw-w64.cmake \
+        src/memory/large_blocks_windows.cpp
 ) | sha256sum | cut -c1-12)
 prefix="$cache/windows-$key"
 # The components' licences and list, for the package's bill of materials (cheap: made anew).
 collect() {
-    python3 "$root/scripts/windows/bom.py" collect --sources "$prefix/sources.json" \
+    python3 "$root/scripts/bom.py" collect --sources "$prefix/sources.json" \
         --dest "$prefix/share/components"
 }
 if [ -f "$prefix/.complete" ]; then
@@ -79,37 +85,70 @@ build_and_install() {
 
 if ! step libraries; then
     bash scripts/windows/libraries.sh "$prefix" "$prefix/sources.json"
-    done_step libraries
+    touch "$prefix/.libraries-complete"
 fi
 
-# Qt's build tools for this machine (moc, rcc, uic, syncqt...), from the same Qt source.
+# Qt's build tools for this machine (moc, rcc, uic, syncqt...), from the same Qt source. Qt's
+# unity build (sources compiled in batches) roughly halves the time of this step and the next.
 qtbase=$(source_dir qt6-base)
 host="$prefix/host"
 if ! step host-qt; then
     in_build_dir host-qt
-    configured || "$qtbase/configure" -prefix "$host" -release -no-gui -no-widgets -no-dbus \
-        -no-icu -no-opengl -no-openssl -no-feature-sql -no-feature-testlib \
-        -no-feature-concurrent -nomake examples -nomake tests -nomake benchmarks -- -Wno-dev
+    configured || "$qtbase/configure" -prefix "$host" -release -unity-build -no-gui -no-widgets \
+        -no-dbus -no-icu -no-opengl -no-openssl -no-feature-network -no-feature-xml \
+        -no-feature-sql -no-feature-testlib -no-feature-concurrent \
+        -nomake examples -nomake tests -nomake benchmarks -- -Wno-dev
     build_and_install host-qt
 fi
 
+# Qt's DLLs and plugins follow the exe's policy for large blocks (src/memory/): Qt allocates
+# the pictures, and a block one module maps must be one that every other module can free.
+policy="$prefix/large_blocks_windows.o"
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -c "$root/src/memory/large_blocks_windows.cpp" -o "$policy"
+wrap="-Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free $policy"
+# Qt builds with the stack protector; before mingw-w64 11 (Debian 12) its functions are GCC's
+# libssp, which the compiler links in (like the rest of the runtime) when told at link time.
+ssp=""
+[ ! -f "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libssp.a)" ] || ssp=-fstack-protector-strong
+wrap="$wrap $ssp"
+# Qt remembers the toolchain file it was built with: a copy that outlives this checkout.
+cp "$root/cmake/toolchains/mingw-w64.cmake" "$prefix/mingw-w64.cmake"
 # The C and C++ runtimes go into each DLL and exe: the folder needs nothing but Windows' DLLs.
 windows_cmake=(
-    "-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/toolchains/mingw-w64.cmake"
+    "-DCMAKE_TOOLCHAIN_FILE=$prefix/mingw-w64.cmake"
     "-DTARVELO_WINDOWS_QT=$prefix" "-DCMAKE_PREFIX_PATH=$prefix"
-    "-DCMAKE_SHARED_LINKER_FLAGS=-static" "-DCMAKE_EXE_LINKER_FLAGS=-static"
+    "-DCMAKE_SHARED_LINKER_FLAGS=-static $wrap" "-DCMAKE_MODULE_LINKER_FLAGS=-static $wrap"
+    "-DCMAKE_EXE_LINKER_FLAGS=-static $ssp"
     -Wno-dev
 )
+# Debian 12's mingw-w64 (10) declares too few of the UI Automation interfaces that Qt's Windows
+# accessibility implements, and one of its headers does not compile as C++: Qt's build takes the
+# four UI Automation headers of mingw-w64 12 (Debian 13's mingw-w64-common) before the system's.
+uia="$prefix/uia-headers"
+mkdir -p "$uia"
+cp "$(source_dir mingw-w64-common)"/usr/share/mingw-w64/include/uiautomation*.h "$uia/"
+# Debian's source leaves out the wintab.h that tablet input needs; the widgets, dialogs and text
+# formats below the app never shows (inputdialog stays: the Windows style includes its header).
+# Stack clash protection makes Debian 12's MinGW GCC fail (an internal error in its SEH code),
+# and Windows has no need of it: MinGW probes every large stack frame (___chkstk_ms) already.
+unused_features=(
+    mdiarea dockwidget calendarwidget datetimeedit lcdnumber undocommand undoview wizard
+    colordialog fontdialog errormessage progressdialog splashscreen dial whatsthis toolbox
+    keysequenceedit fontcombobox tablewidget treewidget listwidget pdf textodfwriter
+    textmarkdownreader textmarkdownwriter sessionmanager sctp
+)
+unused_features=("${unused_features[@]/#/-no-feature-}")
 if ! step qtbase; then
     in_build_dir qtbase
-    configured || "$qtbase/configure" -prefix "$prefix" -shared -release -optimize-size \
+    configured || "$qtbase/configure" -prefix "$prefix" -shared -release -optimize-size -unity-build \
         -platform linux-g++ -xplatform win32-g++ -qt-host-path "$host" \
         -nomake examples -nomake tests -nomake benchmarks \
         -schannel -no-openssl -no-icu -no-opengl -no-dbus -no-feature-vulkan \
         -system-zlib -system-libpng -system-libjpeg -system-pcre -system-harfbuzz \
         -system-freetype -system-doubleconversion \
         -no-feature-sql -no-feature-printsupport -no-feature-xml \
-        -- "${windows_cmake[@]}"
+        -no-feature-tabletevent "${unused_features[@]}" -no-feature-stack_clash_protection \
+        -- "${windows_cmake[@]}" "-DCMAKE_CXX_FLAGS=-isystem $uia"
     build_and_install qtbase
 fi
 

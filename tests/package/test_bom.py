@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-spec = importlib.util.spec_from_file_location("bom", os.path.join(ROOT, "scripts/windows/bom.py"))
+spec = importlib.util.spec_from_file_location("bom", os.path.join(ROOT, "scripts/bom.py"))
 bom = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(bom)
 

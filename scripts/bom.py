@@ -50,6 +50,7 @@ LICENCES = {
     "gcc-mingw-w64": ("GCC runtime libraries (libgcc, libstdc++)",
                       "GPL-3.0-or-later WITH GCC-exception-3.1"),
     "mingw-w64": ("MinGW-w64 runtime (CRT, winpthreads)", "ZPL-2.1 AND MIT AND BSD-3-Clause"),
+    "mingw-w64-common": ("MinGW-w64 UI Automation headers", "ZPL-2.1 AND MIT AND BSD-3-Clause"),
     "fonts-material-design-icons-iconfont": ("Material Icons", "Apache-2.0"),
 }
 
@@ -108,18 +109,23 @@ def collect(args):
             sys.exit(f"{package}: no licence recorded for it in {__file__}")
         name, licence = LICENCES[package]
         source = entry["source_dir"]
-        files = copy_licences(source, os.path.join(source, "debian", "copyright"),
-                              os.path.join(args.dest, package))
+        built = entry.get("kind") == "binary"  # an unpacked .deb: its copyright is where dpkg puts it
+        if built:
+            files = copy_licences(None, os.path.join(source, "usr/share/doc", package, "copyright"),
+                                  os.path.join(args.dest, package))
+        else:
+            files = copy_licences(source, os.path.join(source, "debian", "copyright"),
+                                  os.path.join(args.dest, package))
         components.append({
             "name": name,
             "package": package,
-            "kind": "source",
+            "kind": "binary" if built else "source",
             "version": upstream_version(entry["version"]),
             "debian_version": entry["version"],
             "newest_listed": entry["newest_listed"],
             "suite": entry["suite"],
-            "file": entry["dsc"],
-            "sha256": entry["dsc_sha256"],
+            "file": entry["deb"] if built else entry["dsc"],
+            "sha256": entry["deb_sha256"] if built else entry["dsc_sha256"],
             "licence": licence,
             "licence_files": files,
         })
@@ -228,7 +234,7 @@ def document(name, version, flavour, components, describes):
         "name": f"{name} {version} ({flavour})",
         "documentNamespace": f"https://tarvelo.example/spdx/{name}-{version}-{flavour}-{digest}",
         "creationInfo": {"created": created, "creators": ["Organization: Tarvelo",
-                                                          "Tool: scripts/windows/bom.py"]},
+                                                          "Tool: scripts/bom.py"]},
         "documentDescribes": ["SPDXRef-tarvelo"],
         "hasExtractedLicensingInfos": [{
             "licenseId": "LicenseRef-proprietary",
