@@ -21,9 +21,8 @@ linux) app=("$root/build/bench/bench/bench_size_rounds") ;;
 windows)
     app=(wine "$root/build/windows/bench_size_rounds.exe") # MinGW puts every exe at the top
     if [ -z "${TARVELO_IN_NAMESPACE:-}" ]; then
-        TARVELO_WINDOWS_QT="$(bash scripts/windows/toolchain.sh)"
-        export TARVELO_WINDOWS_QT
-        cmake --preset windows -DTARVELO_BUILD_BENCH=ON >/dev/null
+        source scripts/lib/windows.sh
+        windows_configure -DTARVELO_BUILD_BENCH=ON
         cmake --build --preset windows --target bench_size_rounds >/dev/null
     fi
     export WINEPATH="Z:$TARVELO_WINDOWS_QT/bin" # Qt's DLLs

@@ -11,7 +11,8 @@ set(TARVELO_SCREENSHOTS_URL "${TARVELO_HOMEPAGE}/docs" CACHE STRING
     "Where the README's screenshots are published")
 
 if(WIN32)
-    install(TARGETS tarvelo_app RUNTIME DESTINATION .) # one exe: it is the whole app
+    install(TARGETS tarvelo_app RUNTIME DESTINATION .)
+    include(WindowsFolder) # Qt's DLLs and plugins beside it, the licences, the bill of materials
 else()
     install(TARGETS tarvelo_app RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
@@ -75,10 +76,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARVELO_HOMEPAGE}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # Its bill of materials, written into the staged files before they are packed.
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebBillOfMaterials.cmake")
-set(CPACK_TARVELO_BOM_TOOL "${PROJECT_SOURCE_DIR}/scripts/windows/bom.py")
+set(CPACK_TARVELO_BOM_TOOL "${PROJECT_SOURCE_DIR}/scripts/bom.py")
 
 # Windows: an installer (Program Files, a Start-menu shortcut, an uninstaller Windows lists)
-# and a zip holding the one exe.
+# and a zip of the same folder. The installer's first page says where the licences are, and
+# the Start menu opens their list.
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Tarvelo)
 set(CPACK_PACKAGE_EXECUTABLES tarvelo Tarvelo)
 set(CPACK_NSIS_DISPLAY_NAME Tarvelo)
@@ -92,6 +94,15 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_DEFINES "Target amd64-unicode") # a 64-bit installer for the 64-bit app
 if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME "Tarvelo-${PROJECT_VERSION}-win64")
+    # The installer reads a text page as UTF-8 only after a byte-order mark.
+    string(ASCII 239 187 191 utf8_mark)
+    file(READ "${PROJECT_SOURCE_DIR}/packaging/windows/licencias.txt" page)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 "${PROJECT_SOURCE_DIR}/packaging/windows/licencias.txt")
+    string(REPLACE "\n" "\r\n" page "${page}")
+    file(WRITE "${PROJECT_BINARY_DIR}/packaging/licencias.txt" "${utf8_mark}${page}")
+    set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_BINARY_DIR}/packaging/licencias.txt")
+    set(CPACK_NSIS_MENU_LINKS "licenses/README.txt" "Licencias de Tarvelo")
 endif()
 
 include(CPack)

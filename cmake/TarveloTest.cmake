@@ -7,6 +7,18 @@
 # PLATFORM runs it on another platform instead, e.g. the Windows one for Windows' own dialogs.
 # RUN_WITH runs it through a script that starts what it needs first (script COMMAND...).
 
+# Qt's warnings that only Wine causes, off in the suites under Wine. Qt's Schannel backend cannot
+# list the cipher suites (Wine's BCryptEnumContextFunctions is a stub). On the Windows platform,
+# too: Qt cannot set the DPI awareness it is asked for (Wine has already made the process
+# per-monitor aware, and has no version 2, Qt's default), nor open a monitor's device interface
+# for its name. The looks check the scale and the geometry they get themselves.
+# And Wine 8 has no EnableNonClientDpiScaling, of which Qt warns without a category: the
+# Windows-platform suites under Wine do not abort on warnings (QT_FATAL_WARNINGS); their tests
+# that check warnings let that one line through (support/warning_test.h).
+set(TARVELO_WINE_QUIET qt.tlsbackend.schannel.warning=false)
+set(TARVELO_WINE_QUIET_WINDOWS ${TARVELO_WINE_QUIET} qt.qpa.window.warning=false
+                               qt.qpa.screen.warning=false)
+
 function(tarvelo_add_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCREENS;PLATFORM;RUN_WITH" "")
     qt_add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
@@ -24,15 +36,19 @@ function(tarvelo_add_test name)
     set(environment QT_QPA_PLATFORM=${platform} QT_ENABLE_REGEXP_JIT=0 QT_FATAL_WARNINGS=1
                     XDG_RUNTIME_DIR=${TARVELO_RUNTIME_DIR})
     if(WIN32)
-        # A static Qt links only the platforms named; the tests draw offscreen, as on Linux.
-        qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
-        if(arg_PLATFORM)
-            qt_import_plugins(${name} INCLUDE Qt6::QWindowsIntegrationPlugin)
-        endif()
-        # Run under Wine; messages go to the console even where Wine shows none.
+        # Run under Wine, finding Qt's DLLs in the toolchain (Qt finds its plugins from there);
+        # messages go to the console even where Wine shows none. Under Wine, Qt warns of what
+        # Wine lacks and Windows has (TARVELO_WINE_QUIET): those categories' warnings are off.
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
                               "${PROJECT_SOURCE_DIR}/tests/windows/wine-env.sh")
-        list(APPEND environment QT_FORCE_STDERR_LOGGING=1)
+        set(quiet "${TARVELO_WINE_QUIET}")
+        if(arg_PLATFORM)
+            set(quiet "${TARVELO_WINE_QUIET_WINDOWS}")
+            list(REMOVE_ITEM environment QT_FATAL_WARNINGS=1)
+        endif()
+        list(JOIN quiet "\\;" quiet)
+        list(APPEND environment QT_FORCE_STDERR_LOGGING=1 "WINEPATH=Z:${TARVELO_WINDOWS_QT}/bin"
+             "QT_LOGGING_RULES=${quiet}")
     endif()
     if(arg_RUN_WITH AND WIN32)
         add_test(NAME ${name} COMMAND bash "${arg_RUN_WITH}"

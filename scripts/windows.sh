@@ -1,27 +1,26 @@
 #!/usr/bin/env bash
-# Builds Tarvelo for 64-bit Windows on this Debian machine: build/windows/tarvelo.exe (one
-# self-contained file) and the test suites, cross-compiled with MinGW-w64 against a static Qt
-# 6.4.2 built once from Debian's sources (scripts/windows-qt.sh). Needs Debian 12, whose Qt
-# tools are of that version.
+# Builds Tarvelo for 64-bit Windows on this Debian machine (12 or 13), cross-compiled with
+# MinGW-w64 against Qt's DLLs built once from Debian's sources (scripts/windows/toolchain.sh):
+# the test suites, and build/windows/folder/, the app as it ships (tarvelo.exe, Qt's DLLs and
+# plugins, the licences, the bill of materials), which the packages hold as a zip and an
+# installer.
 #
 #   scripts/windows.sh           build
-#   scripts/windows.sh test      build, then run the suites and the end-to-end walk under Wine
+#   scripts/windows.sh test      build, package, then run the suites, the package's checks and
+#                                the end-to-end walk under Wine, and the installer
 #   scripts/windows.sh package   build, then make the installer and the portable zip
+#   scripts/windows.sh -h        this text
 set -euo pipefail
+source "$(dirname "$0")/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 action="${1:-build}"
 
 source scripts/packages.sh
-ensure_packages g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n \
-    fonts-material-design-icons-iconfont dpkg-dev perl \
-    g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine nsis zip
 if [ "$action" = test ]; then
-    ensure_packages openssl xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib \
-        nginx webp libavif-bin
+    ensure_packages $(build_packages) $(windows_packages) $(test_packages)
+else
+    ensure_packages $(build_packages) $(windows_packages)
 fi
-
-TARVELO_WINDOWS_QT="$(bash scripts/windows-qt.sh)"
-export TARVELO_WINDOWS_QT
 
 # Tools that run here, on the build machine: the icon writer, and for the tests the maker of
 # their certificates, the relay that serves TLS for them (Wine cannot) and the stand-in photo
@@ -30,8 +29,12 @@ cmake -S . -B build/host-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTI
 cmake --build build/host-tools --target tarvelo_icon_tool tarvelo_make_certificates tarvelo_tls_relay \
     tarvelo_photo_server
 
-cmake --preset windows >/dev/null
+source scripts/lib/windows.sh
+windows_configure
 cmake --build --preset windows
+# The folder that ships, as it ships: the exe, Qt's DLLs and plugins, licences, bill of materials.
+rm -rf build/windows/folder
+cmake --install build/windows --prefix build/windows/folder >/dev/null
 
 case "$action" in
 build) ;;

@@ -15,7 +15,7 @@ void installQtTranslations()
     if (installed)
         return;
 #ifdef TARVELO_EMBEDDED_QT_TRANSLATIONS
-    // A static exe has no Qt folder beside it: the catalogue is built in.
+    // The Windows folder carries no Qt translations: the catalogue is built in.
     const QString folder = QStringLiteral(":/qt-translations");
 #else
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

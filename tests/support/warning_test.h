@@ -13,6 +13,9 @@ namespace WarningTest {
 bool inChild();
 // Runs the current test function in a child; false, with its output, unless it passed.
 bool runInChild(QString* output);
+// The warnings that fail a test in the child: any, except under Wine the one line Qt's Windows
+// platform prints because Wine 8 lacks EnableNonClientDpiScaling (Windows has it).
+QRegularExpression unexpected();
 } // namespace WarningTest
 
 // At the top of such a test function: in the suite's own process, runs the function in a
@@ -24,5 +27,5 @@ bool runInChild(QString* output);
             QVERIFY2(WarningTest::runInChild(&childOutput), qPrintable(childOutput));              \
             return;                                                                                \
         }                                                                                          \
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));                             \
+        QTest::failOnWarning(WarningTest::unexpected());                                           \
     } while (false)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows installer, as a user meets it, in the current (fresh) Wine prefix: a silent
-# install puts tarvelo.exe in Program Files with a Start-menu shortcut and an uninstaller
-# Windows lists; the installed exe starts to the welcome screen; the uninstaller removes all
-# of it.   check_installer.sh OUTDIR   (on the X display and Wine prefix of the caller)
+# install puts tarvelo.exe, its DLLs and its licences in Program Files, with Start-menu entries
+# (the app, the licences) and an uninstaller Windows lists; the installed exe starts to the
+# welcome screen; the uninstaller removes all of it.
+#   check_installer.sh OUTDIR   (on the X display and Wine prefix of the caller)
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 out="$1"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$out"
@@ -22,10 +24,14 @@ wine "$installer" /S
 wineserver -w
 [ -f "$install_dir/tarvelo.exe" ] && pass "installed in Program Files" || fail "no Program Files\\Tarvelo\\tarvelo.exe"
 [ -f "$menu/Tarvelo.lnk" ] && pass "a Start-menu shortcut" || fail "no Start-menu shortcut"
+[ -f "$install_dir/licenses/README.txt" ] && [ -f "$install_dir/sbom.spdx.json" ] &&
+    pass "the licences and the bill of materials installed" || fail "no licenses\\README.txt or sbom.spdx.json"
+[ -f "$menu/Licencias de Tarvelo.lnk" ] && pass "a Start-menu entry for the licences" ||
+    fail "no Start-menu entry for the licences"
 wine reg query "$uninstall_key" >"$out/uninstall-key.txt" 2>&1 && grep -q UninstallString "$out/uninstall-key.txt" &&
     pass "an uninstaller registered with Windows" || fail "no uninstaller registered"
 
-source "$root/tests/e2e/x11.sh" # helpers only: the display is the caller's
+source "$root/tests/lib/x11.sh" # helpers only: the display is the caller's
 wine "C:\\Program Files\\Tarvelo\\tarvelo.exe" >"$out/app.log" 2>&1 &
 app_pid=$!
 if wait_for_window; then

@@ -5,12 +5,13 @@ usage: check_package.py FOLDER WINDOWS_DLLS OURS
 
 - Every DLL that the exe, its DLLs and its plugins import is in FOLDER (beside the exe, where
   Windows looks first) or is one of Windows' own: in WINDOWS_DLLS (Wine's, here) and not one of
-  the DLLs the build makes itself (OURS: the toolchain's prefix). Wine carries a few libraries
+  the DLLs the build makes itself (OURS: the toolchain's prefix), or an API set (api-ms-win-*,
+  ext-ms-win-*), which Windows' loader resolves to its own DLLs. Wine carries a few libraries
   of its own under the same names as ours (zlib1.dll): a package that left ours out would run
   under Wine and fail on Windows.
 - The version strings that zlib, libpng and libjpeg-turbo leave in the files they are built into
   are the versions that FOLDER/sbom.spdx.json names, and each of them is found.
-- The bill of materials passes the advisory table (scripts/windows/bom.py check).
+- The bill of materials passes the advisory table (scripts/bom.py check).
 Prints what it checked; exits 1 on the first kind of fault it finds, with each fault named.
 """
 
@@ -44,6 +45,11 @@ def imports(path):
     return re.findall(r"^\s*DLL Name: (\S+)", out, re.M)
 
 
+def api_set(dll):
+    """An API set (api-ms-win-*, ext-ms-win-*): a name Windows' loader maps to its own DLLs."""
+    return dll.lower().startswith(("api-ms-win-", "ext-ms-win-"))
+
+
 def missing_imports(folder, system32, ours):
     beside = {n.lower() for n in os.listdir(folder)}
     windows = {n.lower() for n in os.listdir(system32)}
@@ -51,7 +57,7 @@ def missing_imports(folder, system32, ours):
     faults = []
     for path in binaries(folder):
         for dll in imports(path):
-            if dll.lower() not in beside and dll.lower() not in windows:
+            if dll.lower() not in beside and dll.lower() not in windows and not api_set(dll):
                 faults.append(f"{os.path.relpath(path, folder)} imports {dll}, which is neither"
                               " in the package folder nor part of Windows")
     return faults
@@ -90,7 +96,7 @@ def main():
           f"{'all found' if not faults else f'{len(faults)} missing'}")
     faults += wrong_version_strings(folder, sbom_versions(folder))
     advisories = subprocess.run(
-        [sys.executable, os.path.join(ROOT, "scripts/windows/bom.py"), "check",
+        [sys.executable, os.path.join(ROOT, "scripts/bom.py"), "check",
          "--sbom", os.path.join(folder, "sbom.spdx.json"),
          "--advisories", os.path.join(ROOT, "packaging/windows/advisories.tsv")])
     if advisories.returncode != 0:

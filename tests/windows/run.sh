@@ -1,41 +1,56 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine, each part in a throw-away Wine prefix, on a private
-# X display: the QtTest suites (ctest --preset windows), the end-to-end walk of tarvelo.exe
-# driven by real input, and the installer (install silently, start, uninstall, nothing left).
-# Called by scripts/windows.sh test, after the build.
+# X display: the package's checks (tests/windows/check_package.py), the QtTest suites (ctest
+# --preset windows), the end-to-end walk of tarvelo.exe from the unpacked zip, driven by real
+# input, and the installer (install silently, start, uninstall, nothing left).
+# Called by scripts/windows.sh test, after the build and the packages; TARVELO_WINDOWS_QT names
+# the toolchain.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/../.."
 root=$PWD
 out="$root/build/windows/wine-artifacts"
 rm -rf "$out"
 mkdir -p "$out"
-# No Mono or Gecko installer prompts, and no menu entries written into this machine; the same
-# locale whatever this machine's is.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LC_ALL=C.UTF-8
+# The same locale whatever this machine's is.
+export LC_ALL=C.UTF-8
 
-source tests/e2e/x11.sh
+source tests/lib/x11.sh
+source tests/lib/wine.sh
 prefixes=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefixes"; x11_cleanup' EXIT
 # A screen large enough for the looks' largest window at 200 % (1440 x 900 at 2880 x 1800).
 x11_start "$out/xvfb.log" 3200x2000
-new_prefix() { # new_prefix NAME: a fresh Wine prefix, made ready
-    export WINEPREFIX="$prefixes/$1"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-}
+new_prefix() { wine_prefix "$prefixes/$1"; } # new_prefix NAME: a fresh Wine prefix
 
 failures=0
 
-# One file that runs on a bare Windows: it imports Windows' own DLLs and nothing else.
-system_dlls='^(advapi32|authz|bcrypt|comdlg32|crypt32|d3d9|d3d11|dwmapi|dwrite|dxgi|gdi32|imm32|iphlpapi|kernel32|msvcrt|netapi32|ole32|oleaut32|secur32|setupapi|shcore|shell32|shlwapi|user32|userenv|uxtheme|version|winhttp|winmm|ws2_32|wtsapi32|api-ms-win-[a-z0-9-]+)\.dll$'
-imports=$(x86_64-w64-mingw32-objdump -p build/windows/tarvelo.exe | awk '/DLL Name:/ { print tolower($3) }' | sort -u)
-others=$(echo "$imports" | grep -vE "$system_dlls" || true)
-if [ -z "$others" ]; then
-    echo "ok: tarvelo.exe imports only Windows system DLLs ($(echo "$imports" | wc -l))"
-else
-    echo "FAIL: tarvelo.exe imports $others"
+# The package as a user gets it: the zip, unpacked into a fresh folder. It holds every DLL that
+# its exe, DLLs and plugins import, except Windows' own; the versions its libraries carry are
+# those its bill of materials names, and they pass the advisory table.
+unzip -q build/windows/Tarvelo-*-win64.zip -d "$out/zip"
+package=$(echo "$out"/zip/Tarvelo-*-win64)
+check_package() {
+    python3 tests/windows/check_package.py "$1" /usr/lib/x86_64-linux-gnu/wine/x86_64-windows \
+        "$TARVELO_WINDOWS_QT"
+}
+check_package "$package" || failures=$((failures + 1))
+# And the same checks fail on a copy that lacks a DLL Wine also has (zlib1.dll), and on one whose
+# bill of materials names another libpng than the one built in.
+faulty="$out/zip/faulty"
+cp -r "$package" "$faulty" && rm "$faulty/zlib1.dll"
+if check_package "$faulty" >"$out/faulty-dll.log" || ! grep -q "imports zlib1.dll" "$out/faulty-dll.log"; then
+    echo "FAIL: the package check did not name the missing zlib1.dll"
     failures=$((failures + 1))
 fi
+rm -rf "$faulty" && cp -r "$package" "$faulty"
+sed -i 's/"versionInfo": "1\.6\.[0-9]*"/"versionInfo": "1.6.0"/' "$faulty/sbom.spdx.json"
+if check_package "$faulty" >"$out/faulty-version.log" ||
+    ! grep -q "holds libpng1.6 .*says 1.6.0" "$out/faulty-version.log"; then
+    echo "FAIL: the package check did not see that libpng's version is not the listed one"
+    failures=$((failures + 1))
+fi
+rm -rf "$faulty"
 
 new_prefix suites
 build/host-tools/tests/tarvelo_make_certificates "$out/certificates"
@@ -67,7 +82,7 @@ mkdir -p "$pictures"
 # The prefix's Wine server has ended: the walk's starts inside the namespace, where the exe's
 # sockets are made.
 PHOTO='C:\users\Public\Fotos de él\foto de prueba.jpg' \
-    bash tests/e2e/with_photo_hosts.sh "$out/e2e" wine build/windows/tarvelo.exe || failures=$((failures + 1))
+    bash tests/e2e/with_photo_hosts.sh "$out/e2e" wine "$package/tarvelo.exe" || failures=$((failures + 1))
 wineserver -k || true
 
 new_prefix installer

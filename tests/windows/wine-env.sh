@@ -6,6 +6,9 @@
 # sets the screen's dots per inch (96 if unset).
 #   wine-env.sh PROGRAM.exe [ARG...]
 set -euo pipefail
+# A variable an earlier program of this prefix had, and this one has not, goes first.
+wine reg query 'HKCU\Environment' 2>/dev/null | tr -d '\r' | awk '$1 ~ /^QT_/ { print $1 }' |
+    while read -r name; do wine reg delete 'HKCU\Environment' /v "$name" /f >/dev/null 2>&1; done
 while IFS='=' read -r name value; do
     wine reg add 'HKCU\Environment' /v "$name" /d "$value" /f >/dev/null 2>&1
 done < <(env | grep '^QT_' || true)
