@@ -28,9 +28,9 @@ source bench/lib/figures.sh
 source bench/lib/startup.sh
 interleave "$runs" "$x11_runtime" "$bin/bench_bare_window.exe" "$bin/bench_start.exe" wine
 
-# Bytes of the bare window's folder: what a package of it would hold.
+# Bytes of the bare window's folder: what a package of it would hold, stripped as the app's is.
 bare_bytes=$(python3 - "$bin/bench_bare_window.exe" "$TARVELO_WINDOWS_QT" <<'EOF'
-import os, sys
+import os, subprocess, sys, tempfile
 sys.path.insert(0, "tests/windows")
 from check_package import imports
 exe, qt = sys.argv[1:]
@@ -41,7 +41,12 @@ while todo:
         files.add(path)
         todo += [os.path.join(qt, "bin", d) for d in imports(path)
                  if os.path.exists(os.path.join(qt, "bin", d))]
-print(sum(os.path.getsize(f) for f in files))
+def stripped(path):
+    with tempfile.TemporaryDirectory() as work:
+        out = os.path.join(work, "stripped")
+        subprocess.run(["x86_64-w64-mingw32-strip", "--strip-unneeded", "-o", out, path], check=True)
+        return os.path.getsize(out)
+print(sum(stripped(f) for f in files))
 EOF
 )
 unpacked=$(mktemp -d)
