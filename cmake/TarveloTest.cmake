@@ -13,8 +13,8 @@
 # per-monitor aware, and has no version 2, Qt's default), nor open a monitor's device interface
 # for its name. The looks check the scale and the geometry they get themselves.
 # And Wine 8 has no EnableNonClientDpiScaling, of which Qt warns without a category: the
-# Windows-platform suites under Wine do not abort on warnings (QT_FATAL_WARNINGS); their tests
-# that check warnings let that one line through (support/warning_test.h).
+# Windows-platform suites under Wine do not abort on warnings (QT_FATAL_WARNINGS); instead each
+# of their tests fails on any warning but that one line (support/warning_test.h).
 set(TARVELO_WINE_QUIET qt.tlsbackend.schannel.warning=false)
 set(TARVELO_WINE_QUIET_WINDOWS ${TARVELO_WINE_QUIET} qt.qpa.window.warning=false
                                qt.qpa.screen.warning=false)

@@ -5,6 +5,7 @@
 #include "services/registry.h"
 #include "support/local_network.h"
 #include "support/photo_faults.h"
+#include "support/warning_test.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/toolkit.h"
 
@@ -29,6 +30,9 @@ void AppTest::cleanupTestCase()
 
 void AppTest::init()
 {
+    // Any warning fails the test. QT_FATAL_WARNINGS says so too, except where a suite cannot
+    // run with it (on the Windows platform under Wine, cmake/TarveloTest.cmake).
+    QTest::failOnWarning(WarningTest::unexpected());
     auto picker = std::make_unique<FakeImagePicker>();
     m_picker = picker.get();
     Services::install(std::make_unique<DialogFileSelector>(), std::move(picker));

@@ -3,6 +3,7 @@
 // file typed or with nothing when cancelled; a request made while one is shown; the dialog
 // closed with the widget that asked, and never shown once that widget has gone.
 #include "services/windows_file_dialog.h"
+#include "support/warning_test.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -152,6 +153,8 @@ class TestNativeDialog : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    // Any warning fails the test (this suite runs without QT_FATAL_WARNINGS under Wine).
+    void init() { QTest::failOnWarning(WarningTest::unexpected()); }
     void answersEachOfManyRequestsOnce();
     void aRequestWhileOneIsShownIsAnsweredWithNothing();
     void theDialogClosesWithItsAsker();
