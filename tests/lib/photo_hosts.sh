@@ -73,6 +73,14 @@ photo_hosts_enter() {
         -addext "subjectAltName=$(echo $hosts | sed 's/^/DNS:/; s/ /,DNS:/g')" 2>/dev/null
     mount -t tmpfs none /etc/ssl/certs
     cp "$dir/cert.pem" "/etc/ssl/certs/$(openssl x509 -hash -noout -in "$dir/cert.pem").0"
+    # A Windows program's sockets are made by its Wine server, in the server's network namespace.
+    # One still running outside (a server outlives its last program by a few seconds) would
+    # take the program's connections to the outside's 127.0.0.1: it ends here, and the program
+    # starts its own, inside.
+    if [ -n "${WINEPREFIX:-}" ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w
+    fi
     photo_hosts_dir="$dir"
 }
 

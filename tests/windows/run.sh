@@ -79,8 +79,8 @@ mkdir -p "$pictures"
 /usr/bin/convert -size 900x600 gradient:'#e0442f'-'#2f6fe0' "$pictures/foto de prueba.jpg"
 # The walk among the stand-in photo hosts, as on Linux: the photographs come through Schannel
 # (Wine's crypt32 trusts the stand-in's root, put into /etc/ssl/certs inside the namespace).
-# The prefix's Wine server has ended: the walk's starts inside the namespace, where the exe's
-# sockets are made.
+# The exe's sockets are made by its Wine server: photo_hosts_enter ends one still running
+# outside, so that the exe's starts inside the namespace.
 PHOTO='C:\users\Public\Fotos de él\foto de prueba.jpg' \
     bash tests/e2e/with_photo_hosts.sh "$out/e2e" wine "$package/tarvelo.exe" || failures=$((failures + 1))
 wineserver -k || true
