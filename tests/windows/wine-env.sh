@@ -6,15 +6,30 @@
 # sets the screen's dots per inch (96 if unset).
 #   wine-env.sh PROGRAM.exe [ARG...]
 set -euo pipefail
+# reg ARG...: wine reg ARG..., its output; if it fails, the run ends with its reason. The output
+# goes through a file: the Wine services that reg may start hold on to a pipe until they end.
+reg() {
+    local output
+    output=$(mktemp)
+    if ! wine reg "$@" >"$output" 2>&1; then
+        echo "wine-env.sh: wine reg $* failed:" >&2
+        cat "$output" >&2
+        rm -f "$output"
+        exit 1
+    fi
+    cat "$output"
+    rm -f "$output"
+}
 # A variable an earlier program of this prefix had, and this one has not, goes first.
-wine reg query 'HKCU\Environment' 2>/dev/null | tr -d '\r' | awk '$1 ~ /^QT_/ { print $1 }' |
-    while read -r name; do wine reg delete 'HKCU\Environment' /v "$name" /f >/dev/null 2>&1; done
+environment=$(reg query 'HKCU\Environment')
+for name in $(echo "$environment" | tr -d '\r' | awk '$1 ~ /^QT_/ { print $1 }'); do
+    reg delete 'HKCU\Environment' /v "$name" /f >/dev/null
+done
 while IFS='=' read -r name value; do
-    wine reg add 'HKCU\Environment' /v "$name" /d "$value" /f >/dev/null 2>&1
+    reg add 'HKCU\Environment' /v "$name" /d "$value" /f >/dev/null
 done < <(env | grep '^QT_' || true)
 # The screen's scale, as Windows' display setting gives it (96 dots per inch: 100 %).
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${TARVELO_WINE_DPI:-96}" \
-    /f >/dev/null 2>&1
+reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${TARVELO_WINE_DPI:-96}" /f >/dev/null
 if [ -n "${TARVELO_SUITE_LOG:-}" ]; then
     wine "$@" | tee -a "$TARVELO_SUITE_LOG"
 else
