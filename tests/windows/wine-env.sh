@@ -6,19 +6,24 @@
 # sets the screen's dots per inch (96 if unset).
 #   wine-env.sh PROGRAM.exe [ARG...]
 set -euo pipefail
-# reg ARG...: wine reg ARG..., its output; if it fails, the run ends with its reason. The output
-# goes through a file: the Wine services that reg may start hold on to a pipe until they end.
+# reg ARG...: wine reg ARG..., its output. The registry is the test's set-up, not its subject: a
+# failure is printed with its reason and tried again; the third ends the run. The output goes
+# through a file: the Wine services that reg may start hold on to a pipe until they end.
 reg() {
-    local output
+    local output attempt
     output=$(mktemp)
-    if ! wine reg "$@" >"$output" 2>&1; then
-        echo "wine-env.sh: wine reg $* failed:" >&2
+    for attempt in 1 2 3; do
+        if wine reg "$@" >"$output" 2>&1; then
+            cat "$output"
+            rm -f "$output"
+            return 0
+        fi
+        echo "wine-env.sh: wine reg $* failed (attempt $attempt):" >&2
         cat "$output" >&2
-        rm -f "$output"
-        exit 1
-    fi
-    cat "$output"
+        sleep 1
+    done
     rm -f "$output"
+    exit 1
 }
 # A variable an earlier program of this prefix had, and this one has not, goes first.
 environment=$(reg query 'HKCU\Environment')
