@@ -17,6 +17,10 @@ constexpr double kRadius = 4;
 constexpr int kPadding = 10;
 constexpr int kIconSize = 22;
 constexpr double kSmallLabel = 0.75;
+// QLineEdit draws its text this far in from its left edge; QTextEdit, with no document margin,
+// at its edge. The line editor starts this much further left, so that in every field the text
+// and the label begin at the same column.
+constexpr int kLineEditTextMargin = 2;
 } // namespace
 
 OutlinedField::OutlinedField(const QString& label, Kind kind, QWidget* parent)
@@ -139,8 +143,9 @@ QSize OutlinedField::sizeHint() const
 void OutlinedField::relayout()
 {
     const QMargins margins = editorMargins();
-    editor()->setGeometry(margins.left(), margins.top(),
-                          std::max(0, width() - margins.left() - margins.right()), editorHeight());
+    const int left = margins.left() - (m_line ? kLineEditTextMargin : 0);
+    editor()->setGeometry(left, margins.top(), std::max(0, width() - left - margins.right()),
+                          editorHeight());
     updateGeometry();
     update();
 }
@@ -180,6 +185,8 @@ void OutlinedField::paintEvent(QPaintEvent*)
     painter.drawPath(shape);
 
     const QRect input = editor()->geometry();
+    const double textLeft = editorMargins().left();
+    const double textWidth = input.right() + 1 - textLeft;
     if (m_icon) {
         const QRectF icon(kPadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
         Icons::paint(painter, *m_icon, icon, focused ? Theme::focus : Theme::greyText);
@@ -190,13 +197,12 @@ void OutlinedField::paintEvent(QPaintEvent*)
     if (isLabelFloating()) {
         const QFont small = Theme::font(m_textSize * kSmallLabel);
         painter.setFont(small);
-        painter.drawText(QRectF(input.left(), kPadding / 2.0, input.width(), labelSmallHeight()),
+        painter.drawText(QRectF(textLeft, kPadding / 2.0, textWidth, labelSmallHeight()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_label);
     } else {
         painter.setFont(editor()->font());
         const double lineHeight = QFontMetricsF(editor()->font()).height();
-        painter.drawText(QRectF(input.left() + (m_line ? 2 : 0), (height() - lineHeight) / 2.0,
-                                input.width(), lineHeight),
+        painter.drawText(QRectF(textLeft, (height() - lineHeight) / 2.0, textWidth, lineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, m_label);
     }
 }

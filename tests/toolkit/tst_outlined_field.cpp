@@ -14,6 +14,8 @@ class TestOutlinedField : public ToolkitTest {
 private Q_SLOTS:
     void fieldLabelFloatsOnceTextIsTyped();
     void multiLineFieldGrowsToThreeLinesThenScrolls();
+    void textBeginsAtOneColumnInEveryKind_data();
+    void textBeginsAtOneColumnInEveryKind();
 };
 
 void TestOutlinedField::fieldLabelFloatsOnceTextIsTyped()
@@ -62,6 +64,54 @@ void TestOutlinedField::multiLineFieldGrowsToThreeLinesThenScrolls()
     QTRY_VERIFY(field->textEdit()->verticalScrollBar()->maximum() > 0); // laid out
     QCoreApplication::sendPostedEvents();  // and any resize it asked for, done
     QCOMPARE(field->height(), threeLines); // no taller: it scrolls inside
+}
+
+namespace {
+// The leftmost column, between the field's borders, where rows [top, bottom) of the field's
+// picture hold a pixel darker than its fill: where its label or text begins. -1 if none.
+int firstInkColumn(const QImage& image, int top, int bottom)
+{
+    for (int x = 3; x < image.width() - 3; ++x) {
+        for (int y = std::max(top, 3); y < std::min(bottom, image.height() - 3); ++y) {
+            if (qGray(image.pixel(x, y)) < 170)
+                return x;
+        }
+    }
+    return -1;
+}
+} // namespace
+
+void TestOutlinedField::textBeginsAtOneColumnInEveryKind_data()
+{
+    QTest::addColumn<QString>("text");     // typed into both fields
+    QTest::addColumn<bool>("aboveEditor"); // looked for above the editor (the floating label)
+    QTest::newRow("the label, resting in an empty field") << QString() << false;
+    QTest::newRow("the typed text") << QStringLiteral("Hechas a mano") << false;
+    QTest::newRow("the label, floating above it") << QStringLiteral("Hechas a mano") << true;
+}
+
+// A form's single-line and multi-line fields, one above the other: their labels and their
+// texts begin at the same column (the line editor insets its text, the text editor does not).
+void TestOutlinedField::textBeginsAtOneColumnInEveryKind()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, aboveEditor);
+    QList<int> columns;
+    for (const auto kind : {OutlinedField::Kind::SingleLine, OutlinedField::Kind::MultiLine}) {
+        OutlinedField field(QStringLiteral("Nombre"), kind);
+        field.resize(300, field.sizeHint().height());
+        if (field.lineEdit())
+            field.lineEdit()->setText(text);
+        else
+            field.textEdit()->setPlainText(text);
+        const QRect editor = field.editor()->geometry();
+        const QImage image = field.grab().toImage();
+        const int column = aboveEditor ? firstInkColumn(image, 0, editor.top())
+                                       : firstInkColumn(image, editor.top(), editor.bottom() + 1);
+        QVERIFY2(column > 0, "nothing drawn where the text should be");
+        columns.append(column);
+    }
+    QCOMPARE(columns.first(), columns.last());
 }
 
 QTEST_MAIN(TestOutlinedField)
