@@ -152,12 +152,22 @@ if ! step qtbase; then
     build_and_install qtbase
 fi
 
+# The readers' source may be older than Qt's (the newest whose files the mirror holds). Qt 6.4's
+# TIFF reader copy-initialises a qfloat16 from a float, which Qt 6.8 refuses where the compiler
+# has a native 16-bit float (GCC 13 and later on x86-64, as Debian 13's): that one line is
+# direct-initialised, in a copy of the source, the same value either way.
 if ! step qtimageformats; then
+    readers="$prefix/source-qtimageformats"
+    rm -rf "$readers"
+    cp -a "$(source_dir qt6-imageformats)" "$readers"
+    sed -i 's/^\( *const qfloat16 fp_mask\) = 1\.0f;$/\1(1.0f);/' \
+        "$readers/src/plugins/imageformats/tiff/qtiffhandler.cpp"
     in_build_dir qtimageformats
-    configured || "$prefix/bin/qt-configure-module" "$(source_dir qt6-imageformats)" \
+    configured || "$prefix/bin/qt-configure-module" "$readers" \
         -no-feature-jasper -no-feature-mng -system-webp -system-tiff \
         -- "${windows_cmake[@]}" -DQT_NO_PACKAGE_VERSION_CHECK=TRUE
     build_and_install qtimageformats
+    rm -rf "$readers"
 fi
 
 exec 1>&4 2>&4
