@@ -410,7 +410,8 @@ void TestHttpsServer::answer(QTcpSocket* socket, const QString& path)
         auto sent = std::make_shared<qsizetype>(0);
         const QByteArray body = response.body;
         connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body] {
-            if (*sent >= body.size()) {
+            // Done, or the client has gone (it gives up on so slow a body): nothing more.
+            if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
                 timer->stop();
                 return;
             }
