@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 exec 3>&1 1>&2
-source scripts/packages.sh
+source scripts/lib/packages.sh
 ensure_packages dpkg-dev file # dpkg-shlibdeps computes the package's dependencies
 bash scripts/setup.sh release
 rm -f build/release/tarvelo_*_amd64.deb

@@ -15,9 +15,11 @@ source "$(dirname "$0")/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
 action="${1:-build}"
 
-source scripts/packages.sh
+source scripts/lib/packages.sh
 if [ "$action" = test ]; then
     ensure_packages $(build_packages) $(windows_packages) $(test_packages)
+    source tests/lib/photo_hosts.sh
+    stand_in_photos_make
 else
     ensure_packages $(build_packages) $(windows_packages)
 fi

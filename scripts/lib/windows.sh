@@ -11,3 +11,11 @@ windows_configure() {
     [ -z "$cached" ] || [ "$cached" = "$TARVELO_WINDOWS_QT" ] || fresh=(--fresh)
     cmake --preset windows "${fresh[@]}" "$@" >/dev/null
 }
+
+# windows_source_dir MANIFEST PACKAGE: where scripts/windows/sources.py unpacked PACKAGE, as its
+# MANIFEST records it.
+windows_source_dir() {
+    python3 -c 'import json, sys
+print(next(p["source_dir"] for p in json.load(open(sys.argv[1])) if p["package"] == sys.argv[2]))' \
+        "$1" "$2"
+}

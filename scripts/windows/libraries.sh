@@ -10,17 +10,13 @@
 #
 # Only what Qt and its image readers use is built: no tools, tests, docs or optional codecs.
 set -euo pipefail
+source "$(dirname "$0")/../lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/../.."
+source scripts/lib/windows.sh
 prefix=$1 manifest=$2
 jobs=$(nproc)
 mkdir -p "$prefix"
 toolchain=$PWD/cmake/toolchains/mingw-w64.cmake
-
-source_dir() {
-    python3 -c 'import json, sys
-print(next(p["source_dir"] for p in json.load(open(sys.argv[1])) if p["package"] == sys.argv[2]))' \
-        "$manifest" "$1"
-}
 
 # build PACKAGE CMAKE_OPTION...: configures, builds and installs one source package (from
 # the CMake project in $project when it is set).
@@ -29,7 +25,7 @@ build() {
     local package=$1 source build
     shift
     [ ! -f "$prefix/.$package-complete" ] || return 0
-    source=${project:-$(source_dir "$package")}
+    source=${project:-$(windows_source_dir "$manifest" "$package")}
     build="$prefix/build-$package"
     echo "--- $package"
     cmake -S "$source" -B "$build" -G Ninja --toolchain "$toolchain" \
@@ -44,7 +40,7 @@ build() {
     touch "$prefix/.$package-complete"
 }
 
-project=$PWD/scripts/windows/zlib build zlib -DZLIB_SOURCE="$(source_dir zlib)"
+project=$PWD/scripts/windows/zlib build zlib -DZLIB_SOURCE="$(windows_source_dir "$manifest" zlib)"
 
 build libpng1.6 -DPNG_SHARED=ON -DPNG_STATIC=OFF -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
 

@@ -17,8 +17,10 @@ source "$(dirname "$0")/../lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/../.."
 root=$PWD
 exec 3>&1 1>&2 # stdout is the answer; everything else goes to stderr
-source scripts/packages.sh
-cache="${TARVELO_CACHE:-$HOME/.cache/tarvelo}"
+source scripts/lib/packages.sh
+source scripts/lib/cache.sh
+source scripts/lib/windows.sh
+cache=$(tarvelo_cache)
 jobs=$(nproc)
 
 # Qt and its image readers, then what they link.
@@ -56,11 +58,6 @@ if [ -f "$prefix/.complete" ]; then
     echo "$prefix" >&3
     exit 0
 fi
-source_dir() {
-    python3 -c 'import json, sys
-print(next(p["source_dir"] for p in json.load(open(sys.argv[1])) if p["package"] == sys.argv[2]))' \
-        "$prefix/sources.json" "$1"
-}
 
 log="$prefix.log"
 echo "Building the Windows toolchain into $prefix (once; log: $log)"
@@ -90,7 +87,7 @@ fi
 
 # Qt's build tools for this machine (moc, rcc, uic, syncqt...), from the same Qt source. Qt's
 # unity build (sources compiled in batches) roughly halves the time of this step and the next.
-qtbase=$(source_dir qt6-base)
+qtbase=$(windows_source_dir "$prefix/sources.json" qt6-base)
 host="$prefix/host"
 if ! step host-qt; then
     in_build_dir host-qt
@@ -126,7 +123,7 @@ windows_cmake=(
 # four UI Automation headers of mingw-w64 12 (Debian 13's mingw-w64-common) before the system's.
 uia="$prefix/uia-headers"
 mkdir -p "$uia"
-cp "$(source_dir mingw-w64-common)"/usr/share/mingw-w64/include/uiautomation*.h "$uia/"
+cp "$(windows_source_dir "$prefix/sources.json" mingw-w64-common)"/usr/share/mingw-w64/include/uiautomation*.h "$uia/"
 # Debian's source leaves out the wintab.h that tablet input needs; the widgets, dialogs and text
 # formats below the app never shows (inputdialog stays: the Windows style includes its header).
 # Stack clash protection makes Debian 12's MinGW GCC fail (an internal error in its SEH code),
@@ -159,7 +156,7 @@ fi
 if ! step qtimageformats; then
     readers="$prefix/source-qtimageformats"
     rm -rf "$readers"
-    cp -a "$(source_dir qt6-imageformats)" "$readers"
+    cp -a "$(windows_source_dir "$prefix/sources.json" qt6-imageformats)" "$readers"
     sed -i 's/^\( *const qfloat16 fp_mask\) = 1\.0f;$/\1(1.0f);/' \
         "$readers/src/plugins/imageformats/tiff/qtiffhandler.cpp"
     in_build_dir qtimageformats

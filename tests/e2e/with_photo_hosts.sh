@@ -23,8 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$here/../lib/photo_hosts.sh"
-pictures=$(stand_in_photos_dir)
-[ -n "${TARVELO_IN_NAMESPACE:-}" ] || stand_in_photos "$pictures"
+pictures=$(stand_in_photos)
 photo_hosts_enter "$out" "$out" "$@"
 photo_cdn_hosts_start "$pictures"
 status=0

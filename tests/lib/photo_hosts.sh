@@ -3,8 +3,10 @@
 # the photo hosts' names lead to 127.0.0.1, where a stand-in answers with a certificate that is
 # the one root trusted inside that namespace only: the photo CDN of photo_cdn.sh (nginx, as the
 # real hosts behave) for the photographs, tarvelo_photo_server for the ways hosts fail. Needs
-# root.
+# root. Defines functions and one constant, the folder of the screens' sources.
 source "$(dirname "${BASH_SOURCE[0]}")/photo_cdn.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/cache.sh"
 photo_hosts_app="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../src/app" && pwd)"
 
 # photo_host_names: the hosts that the screens' photograph addresses name, once each.
@@ -12,17 +14,15 @@ photo_host_names() {
     grep -ohE 'https://[A-Za-z0-9.-]+' "$photo_hosts_app"/*.cpp | cut -c9- | sort -u
 }
 
-# stand_in_photos_dir: where the stand-in's photographs are kept between runs.
-stand_in_photos_dir() { echo "${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo/stand-in-photos"; }
-
-# stand_in_photos DIR: the photographs the stand-in serves, made once into DIR (kept there):
-# real photographs cropped and scaled to the kinds and sizes of the real ones (1260 x 750 JPEG
-# store photographs, 1280 x 1280 PNG product photographs), from Debian's mate-backgrounds
-# package (GPL-2+), unpacked, not installed, and each again as WebP and AVIF. Call it outside
-# the namespace: Debian's archive is reachable there only.
-stand_in_photos() {
-    local pictures="$1" work n name nature
-    [ -f "$pictures/ready" ] && { photo_cdn_formats "$pictures"; return 0; }
+# stand_in_photos_make: the set-up's part (scripts/setup.sh): makes, once, the photographs the
+# stand-in serves, kept in the cache between runs: real photographs cropped and scaled to the
+# kinds and sizes of the real ones (1260 x 750 JPEG store photographs, 1280 x 1280 PNG product
+# photographs), from Debian's mate-backgrounds package (GPL-2+), unpacked, not installed, and
+# each again as WebP and AVIF.
+stand_in_photos_make() {
+    local pictures work n name nature
+    pictures=$(tarvelo_cache stand-in-photos)
+    [ ! -f "$pictures/ready" ] || return 0
     work=$(mktemp -d)
     (cd "$work" && { apt-get download -qq mate-backgrounds 2>/dev/null ||
         { apt-get update -qq && apt-get download -qq mate-backgrounds; }; })
@@ -45,6 +45,18 @@ stand_in_photos() {
     photo_cdn_formats "$pictures"
     touch "$pictures/ready"
     rm -rf "$work"
+}
+
+# stand_in_photos: prints the folder of the photographs the stand-in serves, or fails when the
+# set-up has not made them.
+stand_in_photos() {
+    local pictures
+    pictures=$(tarvelo_cache stand-in-photos)
+    if [ ! -f "$pictures/ready" ]; then
+        echo "FAIL: no stand-in photographs in $pictures (scripts/setup.sh debug makes them)" >&2
+        return 1
+    fi
+    echo "$pictures"
 }
 
 # photo_hosts_enter OUTDIR "$@": the first time, empties OUTDIR and runs the calling script
@@ -77,10 +89,7 @@ photo_hosts_enter() {
     # One still running outside (a server outlives its last program by a few seconds) would
     # take the program's connections to the outside's 127.0.0.1: it ends here, and the program
     # starts its own, inside.
-    if [ -n "${WINEPREFIX:-}" ]; then
-        wineserver -k 2>/dev/null || true
-        wineserver -w
-    fi
+    wine_stop
     photo_hosts_dir="$dir"
 }
 

@@ -13,7 +13,8 @@ source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 deb="$(realpath "$1")"
 out="$(realpath -m "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../../scripts/packages.sh"
+source "$here/../../scripts/lib/packages.sh"
+source "$here/../../scripts/lib/cache.sh"
 if [ "$(id -u)" -ne 0 ]; then
     echo "check_deb.sh needs root (debootstrap, chroot, a mount namespace): skipped"
     exit 0
@@ -25,7 +26,7 @@ fi
 
 source "$here/../lib/x11.sh"
 export LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
-cache="${TARVELO_CACHE:-$HOME/.cache/tarvelo}/package-root"
+cache=$(tarvelo_cache package-root)
 codename=$(debian_codename)
 base="$cache/$codename"
 root="$out/root"

@@ -19,8 +19,7 @@ shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
 
 source "$here/../lib/photo_hosts.sh"
-pictures=$(stand_in_photos_dir)
-[ -n "${TARVELO_IN_NAMESPACE:-}" ] || stand_in_photos "$pictures"
+pictures=$(stand_in_photos)
 photo_hosts_enter "$out" "$out" "$server" "$@"
 source "$here/../lib/x11.sh"
 app_pid="" photo_server_pid=""
@@ -61,7 +60,7 @@ if printf '%s\n' "$@" | grep -qx wine; then
              --allow-stderr '^EnableNonClientDpiScaling\(\) failed for HWND .*\(Call not implemented\.\)$'
              --allow-stderr '^GnuTLS error: '
              --allow-stderr '^qt\.tlsbackend\.schannel: Failed to enumerate ciphers$')
-    trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; wineserver -k 2>/dev/null; x11_cleanup' EXIT
+    trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; wine_stop; x11_cleanup' EXIT
 fi
 status=0
 /usr/bin/python3 "$here/soak.py" --pictures "$choose" --home "$out/home" --out "$out" "${options[@]}" \
