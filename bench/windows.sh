@@ -19,7 +19,7 @@ zip=$(ls build/windows/Tarvelo-*-win64.zip)
 
 source tests/lib/x11.sh
 source tests/lib/wine.sh
-trap 'wineserver -k 2>/dev/null || true; x11_cleanup' EXIT
+trap 'wine_stop; x11_cleanup' EXIT
 x11_start /dev/null
 wine_prefix "$x11_runtime/prefix"
 export WINEPATH="Z:$TARVELO_WINDOWS_QT/bin" # Qt's DLLs, for both programs

@@ -8,3 +8,11 @@ wine_prefix() {
     wineboot -i >/dev/null 2>&1
     wineserver -w
 }
+
+# wine_stop: ends the Wine server of the current prefix, and with it every program it runs, and
+# waits until it has gone. Does nothing without a prefix; safe in a cleanup, and twice.
+wine_stop() {
+    [ -n "${WINEPREFIX:-}" ] || return 0
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+}

@@ -16,9 +16,9 @@ install_dir="$drive/Program Files/Tarvelo"
 menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Tarvelo"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvelo'
 
+source "$root/tests/lib/x11.sh" # pass, fail and the window helpers: the display is the caller's
+source "$root/tests/lib/wine.sh"
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 wine "$installer" /S
 wineserver -w
@@ -31,7 +31,6 @@ wineserver -w
 wine reg query "$uninstall_key" >"$out/uninstall-key.txt" 2>&1 && grep -q UninstallString "$out/uninstall-key.txt" &&
     pass "an uninstaller registered with Windows" || fail "no uninstaller registered"
 
-source "$root/tests/lib/x11.sh" # helpers only: the display is the caller's
 wine "C:\\Program Files\\Tarvelo\\tarvelo.exe" >"$out/app.log" 2>&1 &
 app_pid=$!
 if wait_for_window; then
@@ -42,7 +41,7 @@ else
     fail "the installed exe showed no window"
 fi
 kill "$app_pid" 2>/dev/null || true
-wineserver -k || true
+wine_stop
 
 wine "C:\\Program Files\\Tarvelo\\Uninstall.exe" /S
 wineserver -w

@@ -88,6 +88,8 @@ def wrong_version_strings(folder, versions):
 
 
 def main():
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        sys.exit(print(__doc__.strip()))
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     folder, system32, ours = sys.argv[1:]

@@ -18,7 +18,7 @@ export LC_ALL=C.UTF-8
 source tests/lib/x11.sh
 source tests/lib/wine.sh
 prefixes=$(mktemp -d)
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefixes"; x11_cleanup' EXIT
+trap 'wine_stop; rm -rf "$prefixes"; x11_cleanup' EXIT
 # A screen large enough for the looks' largest window at 200 % (1440 x 900 at 2880 x 1800).
 x11_start "$out/xvfb.log" 3200x2000
 new_prefix() { wine_prefix "$prefixes/$1"; } # new_prefix NAME: a fresh Wine prefix
@@ -70,7 +70,7 @@ if [ "$skipped" -gt 0 ]; then
     grep -A1 '^SKIP' "$out/suites.log"
     failures=$((failures + 1))
 fi
-wineserver -k || true
+wine_stop
 
 new_prefix e2e
 # A picture in a folder whose name has a space and accents, as Windows sees it.
@@ -83,11 +83,11 @@ mkdir -p "$pictures"
 # outside, so that the exe's starts inside the namespace.
 PHOTO='C:\users\Public\Fotos de él\foto de prueba.jpg' \
     bash tests/e2e/with_photo_hosts.sh "$out/e2e" wine "$package/tarvelo.exe" || failures=$((failures + 1))
-wineserver -k || true
+wine_stop
 
 new_prefix installer
 bash tests/windows/check_installer.sh "$out/installer" || failures=$((failures + 1))
-wineserver -k || true
+wine_stop
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures Windows part(s) failed"

@@ -6,6 +6,7 @@
 # sets the screen's dots per inch (96 if unset).
 #   wine-env.sh PROGRAM.exe [ARG...]
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 # reg ARG...: wine reg ARG..., its output. The registry is the test's set-up, not its subject: a
 # failure is printed with its reason and tried again; the third ends the run. The output goes
 # through a file: the Wine services that reg may start hold on to a pipe until they end.
