@@ -18,5 +18,7 @@ def close(d, window):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        sys.exit(print(__doc__.strip()))
     d = display.Display()
     close(d, d.create_resource_object("window", int(sys.argv[1])))

@@ -44,6 +44,8 @@ def pong(d, serial, timeout):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        sys.exit(print(__doc__.strip()))
     d = display.Display()
     listen(d)
     ping(d, d.create_resource_object("window", int(sys.argv[1], 0)), 1)

@@ -163,7 +163,7 @@ if [ -n "$dialog" ]; then
         fail "the file dialog never settled"
     # Without a window manager nothing gives Qt's dialog the keyboard; Wine gives its own
     # dialog the focus itself, and moving the X focus there breaks Wine's input.
-    [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    [ "${app[0]}" = wine ] || x11_focus "$dialog" || fail "the file dialog did not get the keyboard"
     # Wine drops keys typed faster than 25 ms apart, and more on a busy machine: a name with a
     # key missing is answered with a message ("file not found") and the dialog stays. Then the
     # message is dismissed and the name typed again, over what the box holds, more slowly.
@@ -178,11 +178,13 @@ if [ -n "$dialog" ]; then
         echo "the file dialog is still open after the name typed $delay ms a key; again, slower"
         for other in $(xdotool search --onlyvisible --pid "$app_pid" --class . 2>/dev/null); do
             [ "$other" != "$window" ] && [ "$other" != "$dialog" ] || continue
-            [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$other" 2>/dev/null || true
+            # (A message already gone needs no keyboard.)
+            [ "${app[0]}" = wine ] || x11_focus "$other" || ! xwininfo -id "$other" 2>/dev/null |
+                grep -q IsViewable || fail "the file dialog's message did not get the keyboard"
             xdotool key Return
         done
         sleep 1
-        [ "${app[0]}" = wine ] || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+        [ "${app[0]}" = wine ] || x11_focus "$dialog" || fail "the file dialog did not get the keyboard back"
         xdotool key Home shift+End
     done
     [ -n "$closed" ] || fail "the file dialog did not close"

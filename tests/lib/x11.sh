@@ -135,6 +135,14 @@ x11_settled() {
     echo "$(basename "$file"): the window was still changing (or all black) after 10 s"
     return 1
 }
+# x11_focus WINDOW: gives WINDOW the keyboard, as a window manager would, and waits until it
+# has it; fails, saying so, when it has not within 10 s.
+x11_focus() {
+    timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null && return 0
+    echo "window $1 did not get the keyboard focus within 10 s"
+    return 1
+}
+
 # Where "Comprar" is on the welcome screen in FILE: sets buy_x and buy_y.
 find_buy_button() {
     buy_x=$((WIDTH / 2 - WIDTH * 5 / 200 - WIDTH * 20 / 100))
