@@ -33,7 +33,8 @@ QLabel* textLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     // Plain, not selectable: a selectable label lays its text out through a whole text
-    // document, which made opening a profile a third slower.
+    // document, and a profile has many labels to lay out before its first frame
+    // (docs/architecture.md, Painting).
     label->setWordWrap(true);
     return label;
 }
