@@ -11,10 +11,13 @@
 
 // The app's root in a window of its own, shown and active, as the tests drive it. A test checks
 // isActive() first: a window that never became active has taken no keyboard input, and may
-// not have laid out its page stack.
+// not have laid out its page stack. (The navigator is taken either way: a window that has a
+// size has one once shown, so a test that forgot the check fails on what it checks instead of
+// crashing.)
 struct AppWindow {
     std::unique_ptr<MyApp> app;
     Navigator* navigator = nullptr;
+    bool active = false;
 
     explicit AppWindow(QSize size = QSize(1000, 500))
         : app(std::make_unique<MyApp>())
@@ -22,10 +25,10 @@ struct AppWindow {
         app->resize(size);
         app->show();
         app->activateWindow();
-        if (QTest::qWaitForWindowActive(app.get()))
-            navigator = app->navigator();
+        active = QTest::qWaitForWindowActive(app.get());
+        navigator = app->navigator();
     }
-    bool isActive() const { return navigator != nullptr; }
+    bool isActive() const { return active; }
     template <typename T> T* top() const { return qobject_cast<T*>(navigator->top()); }
     // Waits for the page transition to end.
     void settle() const
