@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Photographs on a busy computer: "Comprar" to the first photograph on screen, in the real app
-# under Xvfb with the stand-in photo hosts (tests/lib/photo_hosts.sh), while 0, 2 and 4 other
-# processes keep the machine's cores busy (each a shell loop, as an ordinary busy program).
-# Runs interleaved (idle, 2, 4, idle, ...); prints the medians and their ratio to idle.
+# under Xvfb with the stand-in photo hosts (tests/lib/photo_hosts.sh), while no other process,
+# one per core and two per core keep the machine's cores busy (each a shell loop, as an
+# ordinary busy program; on two cores: 0, 2 and 4). Runs interleaved (idle, one per core, two
+# per core, idle, ...); prints the medians and their ratio to idle.
 #   photos_under_load.sh [linux|windows]     (windows: build/windows/folder/tarvelo.exe under Wine)
 # Needs root (a private network namespace).
 set -euo pipefail
@@ -33,8 +34,10 @@ busy() { # busy N: N processes that never sleep
         busy_pids+=($!)
     done
 }
+cores=$(nproc)
+loads=(0 "$cores" $((2 * cores)))
 for run in $(seq "$runs"); do
-    for load in 0 2 4; do
+    for load in "${loads[@]}"; do
         busy "$load"
         ms=$(bench/first_photo.py "${app[@]}") || true
         if [ ${#busy_pids[@]} -gt 0 ]; then
@@ -50,10 +53,11 @@ done
 # The median of a load's times; "timeout" when none of its runs saw a photograph.
 load_median() { if grep -qv timeout "$1"; then grep -v timeout "$1" | median; else echo timeout; fi; }
 idle=$(load_median "$out/load-0")
-printf '| "Comprar" to the first photograph on screen, %s (median of %s, ms) | idle | 2 busy processes | 4 busy processes |\n|---|---|---|---|\n' "$platform" "$runs"
+printf '| "Comprar" to the first photograph on screen, %s, %s cores (median of %s, ms) | idle | %s busy processes | %s busy processes |\n|---|---|---|---|\n' \
+    "$platform" "$cores" "$runs" "${loads[1]}" "${loads[2]}"
 row="| time |"
 ratios="| against idle |"
-for load in 0 2 4; do
+for load in "${loads[@]}"; do
     value=$(load_median "$out/load-$load")
     row="$row $value |"
     ratios="$ratios $(awk -v a="$value" -v b="$idle" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f×", a / b; else print "-" }') |"
