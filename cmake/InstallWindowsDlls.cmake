@@ -5,15 +5,20 @@
 # Set by the caller: tarvelo_exe, tarvelo_plugins (a list of files under tarvelo_plugin_dir),
 # tarvelo_dll_dir, tarvelo_objdump, tarvelo_strip and tarvelo_work_dir (a scratch folder).
 
-# Windows names DLLs without regard to case, and CMake looks each name up in lower case: here
-# the toolchain's DLLs are found through lower-case links to them.
+# Windows names DLLs without regard to case. CMake 3.25 (Debian 12) looks each imported name
+# up in lower case, CMake 3.31 (Debian 13) as the importer spells it ("Qt6Core.dll"): here the
+# toolchain's DLLs are found through links to them by both names.
 set(links "${tarvelo_work_dir}/dll-names")
 file(REMOVE_RECURSE "${links}")
 file(MAKE_DIRECTORY "${links}")
 file(GLOB toolchain_dlls RELATIVE "${tarvelo_dll_dir}" "${tarvelo_dll_dir}/*.dll")
 foreach(dll IN LISTS toolchain_dlls)
-    string(TOLOWER "${dll}" name)
-    file(CREATE_LINK "${tarvelo_dll_dir}/${dll}" "${links}/${name}" SYMBOLIC)
+    string(TOLOWER "${dll}" lower)
+    foreach(name IN LISTS dll lower)
+        if(NOT EXISTS "${links}/${name}")
+            file(CREATE_LINK "${tarvelo_dll_dir}/${dll}" "${links}/${name}" SYMBOLIC)
+        endif()
+    endforeach()
 endforeach()
 
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
