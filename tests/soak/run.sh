@@ -42,21 +42,21 @@ options=()
 if printf '%s\n' "$@" | grep -qx wine; then
     # Wine's crypt32 trusts the roots in /etc/ssl/certs, the stand-in's among them here. Wine
     # hands no QT_ variable to Windows programs: Qt's messages are sent to stderr through the
-    # prefix's user environment. Two lines are Wine's, not the app's: Wine 8 has neither
+    # prefix's user environment. Three lines are Wine's, not the app's: Wine 8 has neither
     # per-monitor DPI awareness v2 nor non-client DPI scaling, which Windows 10 has had since
-    # 1703 and 1607, and Qt warns when a window is made that it could not use them; so warnings
-    # are not fatal there, and those two lines are let through. So is the line Wine's Schannel
-    # (over GnuTLS) prints itself when a photo host breaks off a TLS connection, and Qt's warning
-    # that it cannot list Schannel's cipher suites (Wine's BCryptEnumContextFunctions is a
-    # stub). Even an idle exe takes seconds to end under Wine after the close (Wine's own
-    # teardown), so the exit may take 5 s there.
+    # 1703 and 1607, nor a device interface for a monitor, and Qt warns that it could not use
+    # them; so warnings are not fatal there, and those lines are let through. So is the line
+    # Wine's Schannel (over GnuTLS) prints itself when a photo host breaks off a TLS connection,
+    # and Qt's warning that it cannot list Schannel's cipher suites (Wine's
+    # BCryptEnumContextFunctions is a stub). Even an idle exe takes seconds to end under Wine
+    # after the close (Wine's own teardown), so the exit may take 5 s there.
     source "$here/../lib/wine.sh"
     wine_prefix "$out/prefix"
     wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
     wineserver -w
     options=(--windows-paths --any-pid --close-limit 5
-             --allow-stderr '^qt\.qpa\.window: SetProcessDpiAwarenessContext\(\) failed: '
-             --allow-stderr "^Qt's default DPI awareness context is DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2\. "
+             --allow-stderr '^qt\.qpa\.window: QtWindows::DpiAwareness::PerMonitorVersion2 is not supported by current system\.$'
+             --allow-stderr '^qt\.qpa\.screen: "Unable to open monitor interface to .*:" "Success\."$'
              --allow-stderr '^EnableNonClientDpiScaling\(\) failed for HWND .*\(Call not implemented\.\)$'
              --allow-stderr '^GnuTLS error: '
              --allow-stderr '^qt\.tlsbackend\.schannel: Failed to enumerate ciphers$')
