@@ -48,8 +48,10 @@ if printf '%s\n' "$@" | grep -qx wine; then
     # them; so warnings are not fatal there, and those lines are let through. So is the line
     # Wine's Schannel (over GnuTLS) prints itself when a photo host breaks off a TLS connection,
     # and Qt's warning that it cannot list Schannel's cipher suites (Wine's
-    # BCryptEnumContextFunctions is a stub). Even an idle exe takes seconds to end under Wine
-    # after the close (Wine's own teardown), so the exit may take 5 s there.
+    # BCryptEnumContextFunctions is a stub), and the line Wine's loader prints when Windows' file
+    # dialog asks for the label of drive Z: (this machine's /), whose device it may not read.
+    # Even an idle exe takes seconds to end under Wine after the close (Wine's own teardown), so
+    # the exit may take 5 s there.
     source "$here/../lib/wine.sh"
     wine_prefix "$out/prefix"
     wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
@@ -59,6 +61,7 @@ if printf '%s\n' "$@" | grep -qx wine; then
              --allow-stderr '^qt\.qpa\.screen: "Unable to open monitor interface to .*:" "Success\."$'
              --allow-stderr '^EnableNonClientDpiScaling\(\) failed for HWND .*\(Call not implemented\.\)$'
              --allow-stderr '^GnuTLS error: '
+             --allow-stderr '^wine: Read access denied for device .*, FS volume label and serial are not available\.$'
              --allow-stderr '^qt\.tlsbackend\.schannel: Failed to enumerate ciphers$')
     trap '[ -n "$photo_server_pid" ] && kill "$photo_server_pid" 2>/dev/null; wine_stop; x11_cleanup' EXIT
 fi
