@@ -136,10 +136,10 @@ x11_settled() {
     return 1
 }
 # x11_focus WINDOW: gives WINDOW the keyboard, as a window manager would, and waits until it
-# has it; fails, saying so, when it has not within 10 s.
+# has it; fails, saying so, when it has not within 10 s or the window is gone.
 x11_focus() {
     timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null && return 0
-    echo "window $1 did not get the keyboard focus within 10 s"
+    echo "window $1 did not get the keyboard focus (waited up to 10 s)"
     return 1
 }
 
