@@ -57,7 +57,7 @@ void step(Navigator& navigator, int index)
 
 } // namespace
 
-int main(int argc, char* argv[])
+static int runRounds(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc != 4 || (std::strcmp(argv[3], "same") != 0 && std::strcmp(argv[3], "new") != 0)) {
@@ -91,4 +91,9 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
     }
     return 0;
+}
+
+int main(int argc, char* argv[])
+{
+    return endProcess(runRounds(argc, argv)); // as the app ends, after its ordered shutdown
 }

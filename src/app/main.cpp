@@ -32,12 +32,16 @@ int main(int argc, char* argv[])
 #ifdef Q_OS_WIN
     connectConsole(); // before the first message
 #endif
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvelo"));
-    QApplication::setApplicationVersion(QStringLiteral(TARVELO_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral(TARVELO_APP_ID));
-    Toolkit::install(app);
-    const auto window = startTarvelo(Services::desktopFactories());
-    return QApplication::exec();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Tarvelo"));
+        QApplication::setApplicationDisplayName(QStringLiteral("Tarvelo"));
+        QApplication::setApplicationVersion(QStringLiteral(TARVELO_VERSION));
+        QApplication::setDesktopFileName(QStringLiteral(TARVELO_APP_ID));
+        Toolkit::install(app);
+        const auto window = startTarvelo(Services::desktopFactories());
+        status = QApplication::exec();
+    } // the window, then the application object, which ends the loader and the dialogs
+    return endProcess(status);
 }

@@ -9,6 +9,11 @@
 #include <QScreen>
 #include <QTranslator>
 
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <windows.h>
+#endif
+
 void installQtTranslations()
 {
     static bool installed = false;
@@ -50,4 +55,13 @@ std::unique_ptr<MyApp> startTarvelo(const Services::Factories& factories)
     window->show();
     window->activateWindow();
     return window;
+}
+
+int endProcess(int status)
+{
+#ifdef Q_OS_WIN
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+#endif
+    return status;
 }
