@@ -27,7 +27,6 @@ x11_start "$out/xvfb.log"
 photo_server_start "$server" --mode "$mode"
 
 export QT_FATAL_WARNINGS=1
-resent=0
 for run in $(seq "$runs"); do
     log="$out/app-$run.log"
     before=$(wc -l <"$out/requests.log") failed_before=$failures
@@ -50,26 +49,17 @@ for run in $(seq "$runs"); do
     for _ in $(seq 200); do [ "$(wc -l <"$out/requests.log")" -gt "$before" ] && break; sleep 0.05; done
     [ "$(wc -l <"$out/requests.log")" -gt "$before" ] || fail "run $run: no photo was requested"
     sleep "0.$((RANDOM % 5))"
-    /usr/bin/python3 "$here/close_window.py" "$window"
-    status=0
-    for tick in $(seq 300); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        # On a loaded machine the X server now and then never hands the app the message (its
-        # event log shows none arriving): as a user would, close again if nothing happened.
-        if [ $((tick % 50)) -eq 0 ] && xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; then
-            resent=$((resent + 1))
-            /usr/bin/python3 "$here/close_window.py" "$window" 2>/dev/null || true
-        fi
-        sleep 0.1
-    done
-    if kill -0 "$app_pid" 2>/dev/null; then
+    if x11_close_app 30; then
+        status=$app_status
+    else
         fail "run $run: still running 30 s after its window was closed"
         command -v gdb >/dev/null &&
             gdb -p "$app_pid" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(#|Thread)' >"$out/hung-$run.txt"
         kill -9 "$app_pid"
+        status=0
+        wait "$app_pid" || status=$?
+        app_pid=""
     fi
-    wait "$app_pid" || status=$?
-    app_pid=""
     if [ "$status" -ne 0 ] || [ -s "$log" ]; then
         fail "run $run: exit status $status"
         sed 's/^/    /' "$log" | head -40
@@ -83,5 +73,5 @@ for run in $(seq "$runs"); do
     [ "$failures" -gt "$failed_before" ] || rm -rf "$out/run-$run" # kept only where it failed
 done
 
-echo "$runs runs with a $mode photo server: $failures failed check(s); close resent $resent time(s)"
+echo "$runs runs with a $mode photo server: $failures failed check(s); close resent ${x11_close_resent:-0} time(s)"
 [ "$failures" -eq 0 ]

@@ -2,8 +2,8 @@
 # Runs the real Tarvelo binary in a real X window (Xvfb) and drives it with real X input
 # events (xdotool): welcome → "Comprar" → a profile → back → back → "Comprar" again → back →
 # "Vender" → the picture area → the real file dialog answered by typing a path → the picture
-# shown. After each step it checks what a user
-# would see and keeps a screenshot in the artifacts folder.
+# shown → a portrait window → closed, as a window manager closes it. After each step it checks
+# what a user would see and keeps a screenshot in the artifacts folder.
 #
 #   run_e2e.sh OUTDIR APP [ARG...]     e.g. run_e2e.sh out build/debug/tarvelo
 #                                           run_e2e.sh out wine build/windows/folder/tarvelo.exe
@@ -206,6 +206,17 @@ cp "$portrait" "$out/welcome-800x1000.png"
 [ "$WIDTH" = 800 ] && pass "resized to ${WIDTH}x${HEIGHT}" || fail "window is ${WIDTH}x${HEIGHT}"
 
 kill -0 "$app_pid" 2>/dev/null && pass "the app is still running" || fail "the app exited"
+
+# 11. Closed as a window manager closes it: the app ends, with status 0. (Under Wine a program
+# takes a few seconds to end; one that hangs in its exit never does.)
+if x11_close_app 20; then
+    [ "$app_status" = 0 ] && pass "the app ended after the close" ||
+        fail "the app ended with status $app_status after the close"
+elif xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; then
+    fail "the app was still running 20 s after its window was closed, its window still shown"
+else
+    fail "the app was still running 20 s after its window was closed and went"
+fi
 echo "screenshots: $out"
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed"

@@ -18,8 +18,13 @@ x11_start() {
     # default it resets itself whenever its last client leaves, and refuses whoever connects
     # meanwhile: an app started as a helper like xdotool exits would then die with "could not
     # connect to display". The display lives as long as the script, so it never resets.
-    Xvfb -displayfd 5 -screen 0 "${2:-1600x1200}x24" -nolisten tcp -noreset 5>"$x11_runtime/display" \
-        >"$1" 2>&1 &
+    # It listens on its abstract socket only, which belongs to the network namespace it runs in,
+    # not on /tmp/.X11-unix/X<n>: the walks among the photo hosts run in namespaces of their own,
+    # each display there picks its number only among its namespace's, and a second display of
+    # the same number elsewhere would replace that file, taking the Python helpers (which try
+    # the file first) to another display than xdotool's.
+    Xvfb -displayfd 5 -screen 0 "${2:-1600x1200}x24" -nolisten tcp -nolisten unix -noreset \
+        5>"$x11_runtime/display" >"$1" 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do
         if [ -s "$x11_runtime/display" ]; then
@@ -141,6 +146,31 @@ x11_focus() {
     timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null && return 0
     echo "window $1 did not get the keyboard focus (waited up to 10 s)"
     return 1
+}
+
+# x11_close_app SECONDS: closes $window as a window manager does when its close button is
+# clicked (close_window.py) and waits up to SECONDS for $app_pid, a child of this shell, to
+# end; then sets app_status to its exit status and clears app_pid. On a loaded machine the X
+# server now and then never hands the app the message (its event log shows none arriving): as
+# a user would, it closes again every 5 s while the window is still shown, and counts that in
+# x11_close_resent. Fails, leaving the app running for the caller to look at, when it has not
+# ended in time.
+x11_close_app() {
+    local tick
+    app_status=""
+    /usr/bin/python3 "$x11_e2e/close_window.py" "$window"
+    for tick in $(seq $(($1 * 10))); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        if [ $((tick % 50)) -eq 0 ] && xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; then
+            x11_close_resent=$((${x11_close_resent:-0} + 1))
+            /usr/bin/python3 "$x11_e2e/close_window.py" "$window" 2>/dev/null || true
+        fi
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && return 1
+    app_status=0
+    wait "$app_pid" || app_status=$?
+    app_pid=""
 }
 
 # Where "Comprar" is on the welcome screen in FILE: sets buy_x and buy_y.
