@@ -68,13 +68,21 @@ http {
 CONF
     nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/error.log" &
     photo_cdn_pid=$!
-    local _
+    # Started once the port serves this certificate: something else may answer on the port
+    # (another test run's server, where two share a network), and this nginx then ends.
+    local _ ours served
+    ours=$(openssl x509 -noout -fingerprint -sha256 -in "$cert")
     for _ in $(seq 100); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+        kill -0 "$photo_cdn_pid" 2>/dev/null || break
+        served=$(timeout 5 openssl s_client -connect "127.0.0.1:$port" </dev/null 2>/dev/null |
+            openssl x509 -noout -fingerprint -sha256 2>/dev/null || true)
+        [ "$served" = "$ours" ] && return 0
         sleep 0.1
     done
-    echo "the stand-in photo CDN did not start:"
+    echo "the stand-in photo CDN did not start on port $port:"
     cat "$dir/error.log"
+    kill "$photo_cdn_pid" 2>/dev/null || true
+    photo_cdn_pid=""
     return 1
 }
 

@@ -20,6 +20,10 @@ mkdir "$dir/pictures"
 /usr/bin/convert -size 1260x750 gradient:'#3a7bd5'-'#13294a' -quality 85 "$dir/pictures/landscape-1.jpg"
 /usr/bin/convert -size 1280x1280 gradient:'#3a7bd5'-'#13294a' "$dir/pictures/square-1.png"
 photo_cdn_formats "$dir/pictures"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-photo_cdn_start "$dir" "$port" "$dir/cert.pem" "$dir/key.pem" "$dir/pictures"
+# A port free a moment ago may be taken before nginx binds it: then another.
+for attempt in 1 2 3; do
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    photo_cdn_start "$dir" "$port" "$dir/cert.pem" "$dir/key.pem" "$dir/pictures" && break
+    [ "$attempt" -lt 3 ] || exit 1
+done
 TARVELO_PHOTO_CDN="$port" TARVELO_PHOTO_CDN_DIR="$dir" "$@"
