@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,8 @@
 namespace {
 // In the order a photo host should prefer them: WebP is the smallest for the same picture.
 const QByteArray kPhotoFormats[] = {"webp", "png", "jpeg", "gif"};
+
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // How a picture file begins: bytes at offset (and, for the RIFF and ISO media containers, what
 // follows at byte 8).
@@ -24,7 +27,7 @@ struct Signature {
 };
 const Signature kSignatures[] = {
     {"jpeg", 0, QByteArray("\xff\xd8\xff", 3)},
-    {"png", 0, QByteArray("\x89PNG\r\n\x1a\n", 8)},
+    {"png", 0, kPngSignature},
     {"gif", 0, "GIF87a"},
     {"gif", 0, "GIF89a"},
     {"webp", 0, "RIFF", "WEBP"},
@@ -39,6 +42,42 @@ const Signature kSignatures[] = {
     {"ico", 0, QByteArray("\0\0\1\0", 4)},
     {"svg", 0, "<"},
 };
+
+// libpng takes a chunk's length from the chunk's header and, for the text chunks and the others
+// it keeps, allocates and clears that many bytes before it reads them: four bytes of a file of
+// a few hundred can cost 2 GiB of memory. No chunk is longer than what is left of its file, so a
+// PNG that announces one is damaged: it is refused here, before a reader sees it. The reason, or
+// empty when every chunk fits (or when the device cannot be walked: it must be random-access).
+QString pngChunkPastTheEnd(QIODevice* device)
+{
+    if (device->isSequential())
+        return {};
+    const qint64 start = device->pos();
+    const qint64 end = device->size();
+    QString reason;
+    char header[8];
+    // Each chunk: length (4 bytes, big-endian), type (4), data, checksum (4). The walk ends at
+    // the last chunk: what may follow it is no reader's business (Qt reads a last chunk whose
+    // checksum is missing).
+    for (qint64 at = start + kPngSignature.size(); at + 8 <= end;) {
+        if (!device->seek(at) || device->read(header, 8) != 8)
+            break;
+        const quint32 length = qFromBigEndian<quint32>(header);
+        const qint64 left = end - (at + 8);
+        if (length > left) {
+            reason = QStringLiteral("a PNG chunk of %1 bytes runs past the end of the file (%2 "
+                                    "bytes left)")
+                         .arg(length)
+                         .arg(left);
+            break;
+        }
+        if (QByteArrayView(header + 4, 4) == "IEND")
+            break;
+        at += 12 + qint64(length);
+    }
+    device->seek(start);
+    return reason;
+}
 
 bool swapsSides(QImageIOHandler::Transformations transformation)
 {
@@ -107,6 +146,13 @@ DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
                          const DecodeLimits& limits, const QByteArray& format)
 {
     DecodeResult result;
+    const bool png =
+        format.isEmpty() ? device->peek(kPngSignature.size()) == kPngSignature : format == "png";
+    if (png) {
+        result.error = pngChunkPastTheEnd(device);
+        if (!result.error.isEmpty())
+            return result;
+    }
     QImageReader reader(device);
     reader.setAutoTransform(true);
     if (!format.isEmpty()) {

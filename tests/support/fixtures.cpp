@@ -107,13 +107,16 @@ QByteArray Fixtures::encodedImage(QSize size, const char* format, QColor tint)
 
 QByteArray Fixtures::pngHeader(quint32 width, quint32 height)
 {
-    QByteArray ihdr = "IHDR" + bigEndian32(width) + bigEndian32(height);
-    ihdr += QByteArray::fromHex("0802000000"); // 8-bit RGB, no interlace
-    QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
-    png += bigEndian32(13) + ihdr + bigEndian32(crc32(ihdr));
-    QByteArray idat = "IDAT" + QByteArray(64, '\x01');
-    png += bigEndian32(64) + idat + bigEndian32(crc32(idat));
-    return png;
+    const QByteArray ihdr = bigEndian32(width) + bigEndian32(height) +
+                            QByteArray::fromHex("0802000000"); // 8-bit RGB, no interlace
+    return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", ihdr) +
+           pngChunk("IDAT", QByteArray(64, '\x01'));
+}
+
+QByteArray Fixtures::pngChunk(const QByteArray& type, const QByteArray& data, qint64 announced)
+{
+    const quint32 length = announced < 0 ? quint32(data.size()) : quint32(announced);
+    return bigEndian32(length) + type + data + bigEndian32(crc32(type + data));
 }
 
 QByteArray Fixtures::jpegWithOrientation(QSize stored, int orientation)

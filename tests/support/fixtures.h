@@ -14,6 +14,9 @@ QImage pattern(QSize size, QColor tint);
 QByteArray solidGif(QSize size, QColor colour = QColor(0x3a, 0x7b, 0xd5));
 // A valid PNG signature and header announcing width × height, and nothing decodable after.
 QByteArray pngHeader(quint32 width, quint32 height);
+// One PNG chunk: its length, type, data and checksum; announced, where given, is the length its
+// header claims in place of the data's own.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data, qint64 announced = -1);
 // A JPEG with an EXIF orientation tag (6: the camera was turned a quarter clockwise).
 QByteArray jpegWithOrientation(QSize stored, int orientation);
 bool writeFile(const QString& path, const QByteArray& bytes);

@@ -26,6 +26,14 @@ inline qint64 procStatusKb(const QByteArray& field)
     return -1;
 }
 
+// Starts the process's peak of resident memory (VmHWM) afresh from what is resident now, so that
+// the peak read later is the peak of what ran in between; false where it cannot (not Linux).
+inline bool resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
 // The process's resident memory now, in KiB: its working set on Windows (under Wine, what
 // Linux counts as resident), VmRSS on Linux; 0 where neither can be read.
 inline qint64 residentKb()

@@ -7,6 +7,7 @@
 #include "support/local_network.h"
 #include "support/photo_faults.h"
 #include "support/probes.h"
+#include "support/process_memory.h"
 #include "toolkit/entry_model.h"
 #include "toolkit/image_decoder.h"
 #include "toolkit/image_loader.h"
@@ -154,6 +155,8 @@ private Q_SLOTS:
     void decodesAtTheSizeShown();
     void honoursTheOrientationTag();
     void refusesAPictureLargerThanItsHeader();
+    void refusesAChunkLongerThanTheFile_data();
+    void refusesAChunkLongerThanTheFile();
     void decodesOnThreadsThatGetAFairShare();
     void badFiles_data();
     void badFiles();
@@ -251,6 +254,55 @@ void TestImages::refusesAPictureLargerThanItsHeader()
     QVERIFY(result.image.isNull());
     QVERIFY2(result.error.contains(QLatin1String("larger than its header")),
              qPrintable(result.error));
+}
+
+void TestImages::refusesAChunkLongerThanTheFile_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<bool>("shown");
+    const QByteArray image = Fixtures::encodedImage(QSize(48, 32), "PNG");
+    const QByteArray pixels = image.chopped(12); // all but the last chunk, IEND
+    const QByteArray end = image.right(12);
+    const qsizetype afterHeader = 8 + 25; // the signature, then IHDR's 13 bytes as a chunk
+    const QByteArray text = QByteArray("date:modify\0", 12) + "2026-12-19T21:17:04+00:00";
+    // A text chunk whose header claims nearly 2 GiB, in a file of a few hundred bytes (found by
+    // the fuzzer): the reader allocated and cleared all of it before it found the file's end.
+    const QByteArray tooLong = Fixtures::pngChunk("tEXt", text, 0x7f000025);
+    QTest::newRow("text of 2 GiB after the pixels") << pixels + tooLong + end << false;
+    QTest::newRow("text of 2 GiB before the pixels")
+        << QByteArray(image).insert(afterHeader, tooLong) << false;
+    QTest::newRow("a chunk one byte longer than the rest of the file")
+        << pixels + Fixtures::pngChunk("tEXt", text, text.size() + 4 + 12 + 1) + end << false;
+    // What the check must leave alone.
+    QTest::newRow("text that fits") << pixels + Fixtures::pngChunk("tEXt", text) + end << true;
+    QTest::newRow("the last chunk without its checksum") << image.chopped(4) << true;
+    QTest::newRow("bytes after the last chunk") << image + QByteArray(5, '\x7f') << true;
+}
+
+void TestImages::refusesAChunkLongerThanTheFile()
+{
+    QFETCH(QByteArray, png);
+    QFETCH(bool, shown);
+    const QString path = m_dir.filePath(QStringLiteral("texto-largo.png"));
+    QVERIFY(Fixtures::writeFile(path, png));
+    const QList<DecodeTarget> targets = {{QSize(400, 300), DecodeTarget::Fit::Cover}};
+
+    const bool peakMeasured = resetPeakResident();
+    const qint64 residentBeforeKb = procStatusKb("VmRSS");
+    // As a photograph, as picked bytes and as a picked file (read through the file, not memory).
+    for (const DecodeResult& result : {decodePhoto(png, targets), decodeImageData(png, targets),
+                                       decodeImageFile(path, targets)}) {
+        QVERIFY2(result.ok() == shown, qPrintable(result.error));
+        if (!shown)
+            QVERIFY2(result.error.contains(QLatin1String("past the end of the file")),
+                     qPrintable(result.error));
+    }
+    // A picture of 48 x 32 costs next to nothing, whatever length a chunk claims.
+    if (peakMeasured) {
+        const qint64 grownKb = procStatusKb("VmHWM") - residentBeforeKb;
+        QVERIFY2(grownKb < 64 * 1024,
+                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grownKb)));
+    }
 }
 
 // On a busy computer an idle-priority thread waits for as long as the other work lasts, and the
