@@ -74,9 +74,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARVELO_HOMEPAGE}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-# Its bill of materials, written into the staged files before they are packed.
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebBillOfMaterials.cmake")
+# Before the staged files are packed: the .deb's bill of materials is written into them, and the
+# Windows packages' bill of materials is held against the advisory table.
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebBillOfMaterials.cmake"
+                            "${PROJECT_SOURCE_DIR}/cmake/WindowsAdvisories.cmake")
 set(CPACK_TARVELO_BOM_TOOL "${PROJECT_SOURCE_DIR}/scripts/bom.py")
+set(CPACK_TARVELO_ADVISORIES "${PROJECT_SOURCE_DIR}/packaging/windows/advisories.tsv")
 
 # Windows: an installer (Program Files, a Start-menu shortcut, an uninstaller Windows lists)
 # and a zip of the same folder. The installer's first page says where the licences are, and

@@ -3,18 +3,22 @@
 
   bom.py collect --sources MANIFEST --dest DIR
       After the toolchain build: for each Debian source package of MANIFEST (sources.py's), copies
-      its licence files into DIR/PACKAGE/ and writes DIR/components.json.
+      its licence files into DIR/PACKAGE/ and writes DIR/components.json, which records too the
+      CVEs its debian/changelog names and the revisions that name each.
   bom.py spdx --components DIR --file PATH... --name NAME --version VERSION --out DIR
       At packaging: writes OUT/sbom.spdx.json (SPDX 2.3) and OUT/licenses/, naming every
       component the package holds: the source packages of DIR/components.json, and the Debian
       packages that own each --file built into the program (the compiler's runtime libraries,
-      the icon font, Qt's translations).
+      the icon font, Qt's translations). Each component's CVEs are annotations of its package.
   bom.py deb --depends LIST --name NAME --version VERSION --out FILE
       The .deb's bill of materials: the program and the Debian packages it depends on (LIST is
       its Depends field), with the version of each that it was built against.
-  bom.py check --sbom FILE --advisories TABLE
+  bom.py check --sbom FILE --advisories TABLE [--newer-listed warn|fail]
       Says, for each advisory of TABLE against a component the bill of materials names, whether
-      that component's version carries the fix; fails if one does not.
+      the revision built carries the fix, and on what evidence: its upstream version is at or
+      past the first release with the fix, or its debian/changelog names the advisory. Fails
+      on one that neither places. A component built from an older revision than the newest
+      Debian lists is named too; it fails the check only with --newer-listed fail.
 
 Licence names are SPDX identifiers, from LICENCES below: Debian's copyright files name licences
 in their own words. A component missing from it stops the build.
@@ -22,7 +26,7 @@ in their own words. A component missing from it stops the build.
 
 import argparse
 import datetime
-import glob
+import gzip
 import hashlib
 import json
 import os
@@ -64,6 +68,35 @@ def upstream_version(debian_version):
     if "+really" in version:
         version = version.split("+really", 1)[1]
     return re.sub(r"[.+~](dfsg|ds)\d*$", "", version)
+
+
+# "CVE-2026-33416", and the "CVE 2026-33416" some changelog entries write.
+CVE = re.compile(r"\bCVE[- ](\d{4}-\d{4,})\b")
+# The first line of a changelog entry: "libpng1.6 (1.6.48-1+deb13u6) trixie-security; urgency=..."
+ENTRY = re.compile(r"^[a-z0-9][a-z0-9.+-]* \(([^)]+)\) ", re.M)
+
+
+def changelog_cves(text):
+    """CVE -> the revisions whose debian/changelog entries name it, newest first."""
+    named = {}
+    starts = list(ENTRY.finditer(text))
+    for entry, following in zip(starts, starts[1:] + [None]):
+        body = text[entry.end():following.start() if following else len(text)]
+        for number in CVE.findall(body):
+            revisions = named.setdefault(f"CVE-{number}", [])
+            if entry.group(1) not in revisions:
+                revisions.append(entry.group(1))
+    return named
+
+
+def read_changelog(path):
+    """The CVEs a debian/changelog (or changelog.Debian.gz) names; None where it is missing."""
+    if os.path.isfile(path):
+        return changelog_cves(open(path, errors="replace").read())
+    if os.path.isfile(path + ".gz"):
+        with gzip.open(path + ".gz", "rt", errors="replace") as f:
+            return changelog_cves(f.read())
+    return None
 
 
 def release_number(suite):
@@ -111,11 +144,14 @@ def collect(args):
         source = entry["source_dir"]
         built = entry.get("kind") == "binary"  # an unpacked .deb: its copyright is where dpkg puts it
         if built:
-            files = copy_licences(None, os.path.join(source, "usr/share/doc", package, "copyright"),
+            doc = os.path.join(source, "usr/share/doc", package)
+            files = copy_licences(None, os.path.join(doc, "copyright"),
                                   os.path.join(args.dest, package))
+            cves = read_changelog(os.path.join(doc, "changelog.Debian"))
         else:
             files = copy_licences(source, os.path.join(source, "debian", "copyright"),
                                   os.path.join(args.dest, package))
+            cves = read_changelog(os.path.join(source, "debian", "changelog"))
         components.append({
             "name": name,
             "package": package,
@@ -128,6 +164,7 @@ def collect(args):
             "sha256": entry["deb_sha256"] if built else entry["dsc_sha256"],
             "licence": licence,
             "licence_files": files,
+            "changelog_cves": cves,
         })
     with open(os.path.join(args.dest, "components.json"), "w") as f:
         json.dump(components, f, indent=2)
@@ -177,6 +214,7 @@ def binary_component(package, dest):
         "sha256": sha256.group(1) if sha256 else None,
         "licence": licence,
         "licence_files": files,
+        "changelog_cves": read_changelog(f"/usr/share/doc/{package}/changelog.Debian"),
     }
 
 
@@ -189,7 +227,26 @@ def spdx_id(text):
     return "SPDXRef-" + re.sub(r"[^A-Za-z0-9.-]", "-", text)
 
 
-def spdx_package(component):
+# What the bill of materials says of a component's debian/changelog, one annotation each, in
+# words that the check reads back.
+CHANGELOG_READ = "debian/changelog of {revision} read: it names {count} CVEs"
+CVE_NAMED = "{cve} is named in debian/changelog at {revisions}"
+NEWER_LISTED = ("Debian lists {newest}; the archive mirror used held no complete set of that "
+                "revision's files.")
+
+
+def annotations(component, created):
+    cves = component.get("changelog_cves")
+    if cves is None:
+        return []
+    notes = [CHANGELOG_READ.format(revision=component["debian_version"], count=len(cves))]
+    notes += [CVE_NAMED.format(cve=cve, revisions=", ".join(revisions))
+              for cve, revisions in sorted(cves.items())]
+    return [{"annotationDate": created, "annotationType": "OTHER",
+             "annotator": "Tool: scripts/bom.py", "comment": note} for note in notes]
+
+
+def spdx_package(component, created):
     package = {
         "SPDXID": spdx_id(f"{component['kind']}-{component['package']}"),
         "name": component["package"],
@@ -216,8 +273,9 @@ def spdx_package(component):
     package["sourceInfo"] = (f"Debian {what} {component.get('binary', component['package'])} "
                              f"{component['debian_version']} ({component['suite']})")
     if component["newest_listed"] != component["debian_version"]:
-        package["comment"] = (f"Debian lists {component['newest_listed']}; the archive mirror "
-                              "used held no complete set of that revision's files.")
+        package["comment"] = NEWER_LISTED.format(newest=component["newest_listed"])
+    if notes := annotations(component, created):
+        package["annotations"] = notes
     return package
 
 
@@ -225,8 +283,10 @@ def document(name, version, flavour, components, describes):
     created = datetime.datetime.fromtimestamp(
         int(os.environ.get("SOURCE_DATE_EPOCH", "0")) or datetime.datetime.now().timestamp(),
         datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
-    packages = [spdx_package(c) for c in components]
-    digest = hashlib.sha256(json.dumps(packages, sort_keys=True).encode()).hexdigest()[:16]
+    packages = [spdx_package(c, created) for c in components]
+    # The namespace names what the document describes, whenever it was written.
+    digest = hashlib.sha256(json.dumps([spdx_package(c, "") for c in components],
+                                       sort_keys=True).encode()).hexdigest()[:16]
     return {
         "spdxVersion": "SPDX-2.3",
         "dataLicense": "CC0-1.0",
@@ -327,15 +387,33 @@ def deb(args):
         f.write("\n")
 
 
-def debian_versions(sbom):
-    """Debian package -> Debian version, for each component of a bill of materials."""
-    versions = {}
+def components_of(sbom):
+    """Debian package -> what the bill of materials records of it: the Debian version built,
+    the CVEs its debian/changelog names (None where it records no changelog) and the newest
+    version Debian lists (None where that is the one built)."""
+    components = {}
+    read = re.compile(re.escape(CHANGELOG_READ).replace(r"\{revision\}", r"(\S+)")
+                      .replace(r"\{count\}", r"\d+"))
+    named = re.compile(re.escape(CVE_NAMED).replace(r"\{cve\}", r"(CVE-\d{4}-\d+)")
+                       .replace(r"\{revisions\}", r"(.+)"))
+    newer = re.compile(re.escape(NEWER_LISTED).replace(r"\{newest\}", r"(\S+)"))
     for package in json.load(open(sbom))["packages"]:
         for ref in package.get("externalRefs", []):
             match = re.match(r"pkg:deb/debian/([^@?]+)@([^?]+)", ref["referenceLocator"])
-            if ref["referenceType"] == "purl" and match:
-                versions[match.group(1)] = urllib.parse.unquote(match.group(2))
-    return versions
+            if ref["referenceType"] != "purl" or not match:
+                continue
+            component = {"version": urllib.parse.unquote(match.group(2)), "cves": None,
+                         "newest": None}
+            for note in package.get("annotations", []):
+                if read.fullmatch(note["comment"]) and component["cves"] is None:
+                    component["cves"] = {}
+                elif m := named.fullmatch(note["comment"]):
+                    component["cves"] = component["cves"] or {}
+                    component["cves"][m.group(1)] = m.group(2).split(", ")
+            if m := newer.fullmatch(package.get("comment", "")):
+                component["newest"] = m.group(1)
+            components[match.group(1)] = component
+    return components
 
 
 def compare(a, b):
@@ -345,33 +423,65 @@ def compare(a, b):
     return 0 if subprocess.run(["dpkg", "--compare-versions", a, "eq", b]).returncode == 0 else 1
 
 
-def carries_fix(version, fixed, backports):
-    if fixed != "-" and compare(upstream_version(version), fixed) >= 0:
-        return True
-    return any(upstream_version(r) == upstream_version(version) and compare(version, r) >= 0
-               for r in backports)
+def verdict(advisory, fixed, component):
+    """(fixed?, the evidence): the upstream release built, or the changelog revision naming the
+    advisory; where neither places it, what is missing."""
+    upstream = upstream_version(component["version"])
+    if fixed != "-" and compare(upstream, fixed) >= 0:
+        return True, f"upstream {upstream} is at or past {fixed}"
+    cves = component["cves"]
+    if cves and advisory in cves:
+        return True, f"debian/changelog names it at {cves[advisory][-1]}"
+    release = (f"upstream {upstream} is before {fixed}" if fixed != "-"
+               else "the table gives no upstream release with the fix")
+    changelog = ("the bill of materials records no debian/changelog for it" if cves is None
+                 else f"debian/changelog of {component['version']} does not name it")
+    return False, f"{release}, and {changelog}"
+
+
+def advisories(table):
+    """(component, advisory, first fixed upstream release or "-", what reaches it), per row."""
+    rows = []
+    for number, line in enumerate(open(table), 1):
+        if line.startswith("#") or line.startswith("component\t") or not line.strip():
+            continue
+        fields = line.rstrip("\n").split("\t")
+        if len(fields) != 4 or not re.fullmatch(r"CVE-\d{4}-\d{4,}", fields[1]):
+            sys.exit(f"{table}:{number}: not a row of component, CVE, fixed, reached")
+        if fields[0] not in LICENCES:
+            sys.exit(f"{table}:{number}: {fields[0]} is no component this build knows")
+        rows.append(tuple(fields))
+    return rows
 
 
 def check(args):
-    versions = debian_versions(args.sbom)
+    components = components_of(args.sbom)
     failures = 0
-    for line in open(args.advisories):
-        if line.startswith("#") or line.startswith("component\t") or not line.strip():
+    for name, advisory, fixed, reached in advisories(args.advisories):
+        if name not in components:
+            print(f"{advisory} {name}: not in the package")
             continue
-        component, advisory, fixed, debian, reached = line.rstrip("\n").split("\t")
-        if component not in versions:
-            print(f"{advisory} {component}: not in the package")
-            continue
-        backports = [] if debian == "-" else debian.split(",")
-        version = versions[component]
-        if carries_fix(version, fixed, backports):
-            print(f"{advisory} {component} {version}: fixed")
+        version = components[name]["version"]
+        fixed_here, evidence = verdict(advisory, fixed, components[name])
+        if fixed_here:
+            print(f"{advisory} {name} {version}: fixed ({evidence})")
         else:
             failures += 1
-            print(f"{advisory} {component} {version}: NOT FIXED (fixed in {fixed}"
-                  + (f", Debian {debian}" if backports else "") + f"); reached by {reached}")
+            print(f"{advisory} {name} {version}: NOT FIXED: {evidence}; reached by {reached}")
+    behind = 0
+    for name, component in sorted(components.items()):
+        if component["newest"] and compare(component["newest"], component["version"]) > 0:
+            behind += 1
+            print(f"{name}: NEWER REVISION LISTED: built {component['version']}, Debian lists "
+                  f"{component['newest']}, whose files the mirror did not serve; what that "
+                  "revision fixes is not in this package")
+    faults = []
     if failures:
-        sys.exit(f"{failures} advisories are not fixed in what the package holds")
+        faults.append(f"{failures} advisories are not fixed in what the package holds")
+    if behind and args.newer_listed == "fail":
+        faults.append(f"{behind} components are older than the newest revision Debian lists")
+    if faults:
+        sys.exit("; ".join(faults))
 
 
 def installed(package):
@@ -398,6 +508,7 @@ def main():
     p = sub.add_parser("check")
     p.add_argument("--sbom", required=True)
     p.add_argument("--advisories", required=True)
+    p.add_argument("--newer-listed", choices=("warn", "fail"), default="warn")
     args = parser.parse_args()
     {"collect": collect, "spdx": spdx, "deb": deb, "check": check}[args.command](args)
 

@@ -8,7 +8,9 @@
 #   scripts/windows.sh           build
 #   scripts/windows.sh test      build, package, then run the suites, the package's checks and
 #                                the end-to-end walk under Wine, and the installer
-#   scripts/windows.sh package   build, then make the installer and the portable zip
+#   scripts/windows.sh package   build, then make the installer and the portable zip; refuses
+#                                a set that has an advisory unfixed or a component older than
+#                                the newest revision Debian lists (scripts/bom.py check)
 #   scripts/windows.sh -h        this text
 set -euo pipefail
 source "$(dirname "$0")/lib/help.sh" && help_if_asked "$0" "$@"
@@ -44,6 +46,10 @@ test)
     (cd build/windows && cpack -G "NSIS;ZIP")
     bash tests/windows/run.sh
     ;;
-package) (cd build/windows && cpack -G "NSIS;ZIP") ;;
+package)
+    python3 scripts/bom.py check --sbom build/windows/folder/sbom.spdx.json \
+        --advisories packaging/windows/advisories.tsv --newer-listed fail
+    (cd build/windows && cpack -G "NSIS;ZIP")
+    ;;
 *) echo "unknown action: $action" >&2; exit 2 ;;
 esac
