@@ -683,6 +683,7 @@ int main(int argc, char* argv[])
 {
     BenchApplication app(argc, argv);
     Toolkit::install(app);
+    Fixtures::useBuiltDecoder();
     const TestCertificate certificate = makeCertificate();
     // The eleven sample photographs at their real sizes: landscape JPEGs, square PNGs.
     QHash<QString, QByteArray> photos;

@@ -15,6 +15,8 @@ if(WIN32)
     include(WindowsFolder) # Qt's DLLs and plugins beside it, the licences, the bill of materials
 else()
     install(TARGETS tarvelo_app RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    # The decoder helper, which the app starts: no user runs it.
+    install(TARGETS tarvelo_decoder_helper RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/tarvelo")
 endif()
 
 if(UNIX AND NOT APPLE)

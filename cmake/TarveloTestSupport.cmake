@@ -22,6 +22,17 @@ add_library(tarvelo_test_support STATIC
 target_include_directories(tarvelo_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(tarvelo_test_support PUBLIC tarvelo_screens Qt6::Test)
 target_compile_definitions(tarvelo_test_support PUBLIC TARVELO_OPENSSL="${OPENSSL_EXECUTABLE}")
+if(TARGET tarvelo_decoder_helper)
+    # This build's decoder helper, and a test build of it that misbehaves on request.
+    add_executable(tarvelo_decoder_faulty "${PROJECT_SOURCE_DIR}/src/decoder/decoder_main.cpp"
+                   "${PROJECT_SOURCE_DIR}/src/decoder/confinement_linux.cpp")
+    target_compile_definitions(tarvelo_decoder_faulty PRIVATE TARVELO_DECODER_FAULTS)
+    target_link_libraries(tarvelo_decoder_faulty PRIVATE tarvelo_decoder tarvelo_large_blocks)
+    add_dependencies(tarvelo_test_support tarvelo_decoder_helper tarvelo_decoder_faulty)
+    target_compile_definitions(tarvelo_test_support PUBLIC
+        TARVELO_DECODER_PROGRAM="$<TARGET_FILE:tarvelo_decoder_helper>"
+        TARVELO_FAULTY_DECODER_PROGRAM="$<TARGET_FILE:tarvelo_decoder_faulty>")
+endif()
 target_precompile_headers(tarvelo_test_support PRIVATE <QtWidgets> <QtNetwork> <QtTest>)
 if(NOT WIN32)
     # The stand-in photo hosts that the end-to-end runs and the benchmarks start.

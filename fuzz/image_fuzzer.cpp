@@ -1,7 +1,8 @@
 // libFuzzer target over the app's own picture decoding: bytes in, a picture or a clear failure
 // out, under the limits the app uses, at the sizes the app asks for; both as a photograph from
-// the network (its own format's reader only) and as a picked file (any reader).
-#include "toolkit/image_decoder.h"
+// the network (its own format's reader only), as a picked file (its format's reader, among the
+// dialog's) and through any reader.
+#include "decoder/image_decoder.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<DecodeTarget> targets = {{QSize(400, 300), DecodeTarget::Fit::Cover},
                                          {QSize(1200, 240), DecodeTarget::Fit::Contain}};
     for (const DecodeResult& result :
-         {decodePhoto(bytes, targets), decodeImageData(bytes, targets)}) {
+         {decodePhoto(bytes, targets), decodePickedFile(bytes, targets),
+          decodeImageData(bytes, targets)}) {
         // Either a picture no larger than asked and no larger than the source, or a reason.
         if (result.ok() == !result.error.isEmpty())
             std::abort();

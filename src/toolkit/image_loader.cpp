@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSemaphore>
@@ -166,6 +168,45 @@ private:
 
 namespace {
 ImageLoader* theLoader = nullptr;
+
+// A picked file's bytes, for the decoder helper (which opens no file); empty with an error
+// when it is no regular file, cannot be read or is larger than maxBytes.
+QByteArray readPickedFile(const QString& path, qint64 maxBytes, QString* error)
+{
+    // Only regular files: a directory, a pipe or a device would fail or block the read.
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *error = QStringLiteral("file not found");
+        return {};
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open: %1").arg(file.errorString());
+        return {};
+    }
+    if (file.size() > maxBytes) {
+        *error = QStringLiteral("file of %1 MiB, larger than the %2 MiB a picture may have")
+                     .arg(file.size() >> 20)
+                     .arg(maxBytes >> 20);
+        return {};
+    }
+    // At most one byte more than allowed: a file that grew since is refused too.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        *error =
+            QStringLiteral("file larger than the %1 MiB a picture may have").arg(maxBytes >> 20);
+        return {};
+    }
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read: %1").arg(file.errorString());
+        return {};
+    }
+    return bytes;
+}
 } // namespace
 
 ImageLoader& ImageLoader::instance()
@@ -188,6 +229,8 @@ ImageLoader& ImageLoader::instance()
 
 ImageLoader::ImageLoader()
     : m_network(new ImageNetworkAccess)
+    , m_helpers(std::make_unique<DecoderHelpers>(
+          DecoderHelpers::Settings{DecoderHelpers::installedProgram()}))
 {
     // A core is left to the UI thread where there are more than two: decoding, however much is
     // queued, never takes every core from the frames being drawn. On two cores both decode: one
@@ -235,6 +278,7 @@ ImageLoader::~ImageLoader()
     m_pending.clear();
     m_fileJobs.clear();
     m_pool.clear();
+    m_helpers->stopAll(); // pictures being decoded fail now, not at their deadlines
     m_pool.waitForDone();
 }
 
@@ -329,7 +373,8 @@ void ImageLoader::startDecode(const QString& key, const QByteArray& bytes)
     const QList<DecodeTarget> targets = pending.targets;
     const DecodeLimits limits = m_limits.decode;
     m_pool.start([this, key, bytes, targets, limits] {
-        const DecodeResult result = decodePhoto(bytes, targets, limits);
+        const DecodeResult result =
+            m_helpers->decode(DecoderWire::Source::Photograph, bytes, targets, limits);
         QMetaObject::invokeMethod(
             this, [this, key, result] { onDecoded(key, result); }, Qt::QueuedConnection);
     });
@@ -388,8 +433,14 @@ void ImageLoader::loadFile(const QString& path, const DecodeTarget& target, QObj
     const quint64 job = ++m_nextJob;
     m_fileJobs.insert(job, FileJob{context, std::move(done)});
     const DecodeLimits limits = m_limits.decode;
-    m_pool.start([this, job, path, target, limits] {
-        const DecodeResult result = decodeImageFile(path, {target}, limits);
+    const qint64 maxBytes = m_limits.maxFileBytes;
+    m_pool.start([this, job, path, target, limits, maxBytes] {
+        QString error;
+        const QByteArray bytes = readPickedFile(path, maxBytes, &error);
+        const DecodeResult result =
+            error.isEmpty()
+                ? m_helpers->decode(DecoderWire::Source::PickedFile, bytes, {target}, limits)
+                : DecodeResult{QImage(), QSize(), error};
         QMetaObject::invokeMethod(
             this,
             [this, job, result] {
@@ -409,6 +460,11 @@ void ImageLoader::setNetworkAccess(ImageNetworkAccess* access)
     QMetaObject::invokeMethod(
         m_fetcher, [fetcher = m_fetcher, access] { fetcher->setNetwork(access); },
         Qt::BlockingQueuedConnection);
+}
+
+void ImageLoader::setDecoderHelpers(const DecoderHelpers::Settings& settings)
+{
+    m_helpers->setSettings(settings);
 }
 
 void ImageLoader::setLimits(const Limits& limits)

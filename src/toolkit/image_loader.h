@@ -1,7 +1,8 @@
 #pragma once
 
+#include "decoder/image_decoder.h"
 #include "toolkit/byte_cache.h"
-#include "toolkit/image_decoder.h"
+#include "toolkit/decoder_helpers.h"
 #include "toolkit/photo.h"
 
 #include <QHash>
@@ -38,8 +39,9 @@ protected:
 
 // Loads pictures for every screen: photographs by HTTPS address, and local files. Downloads
 // are shared between callers and kept (encoded and decoded) in caches sized in bytes.
-// Downloads (TLS, sockets, bodies) run on a thread of their own and decoding on a thread
-// pool, at the size the caller shows the picture at: the UI thread only keeps the books.
+// Downloads (TLS, sockets, bodies) run on a thread of their own; every picture is decoded in
+// a confined helper process (DecoderHelpers), at the size the caller shows it at, waited for on
+// a thread pool: the UI thread only keeps the books.
 class ImageLoader : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ImageLoader)
@@ -47,7 +49,8 @@ class ImageLoader : public QObject {
 public:
     struct Limits {
         qint64 maxBodyBytes = 24 * 1024 * 1024;
-        int totalTimeoutMs = 60000; // a body that trickles in still ends
+        qint64 maxFileBytes = 64 * 1024 * 1024; // a picked file larger than this is not read
+        int totalTimeoutMs = 60000;             // a body that trickles in still ends
         qint64 encodedCacheBytes = 48 * 1024 * 1024;
         qint64 decodedCacheBytes = 128 * 1024 * 1024;
         DecodeLimits decode;
@@ -74,8 +77,8 @@ public:
     bool isIdle() const { return m_pending.isEmpty() && m_fileJobs.isEmpty(); }
 
     using FileCallback = std::function<void(const DecodeResult&)>;
-    // Reads and decodes a local file off the UI thread; done runs on the UI thread, unless
-    // context is destroyed first.
+    // Reads a local file (up to Limits::maxFileBytes) and has it decoded, off the UI thread;
+    // done runs on the UI thread, unless context is destroyed first.
     void loadFile(const QString& path, const DecodeTarget& target, QObject* context,
                   FileCallback done);
 
@@ -84,6 +87,11 @@ public:
     void setNetworkAccess(ImageNetworkAccess* access);
     // The manager in use; it lives on the download thread.
     ImageNetworkAccess* networkAccess() const { return m_network; }
+    // The decoder helpers' program and pool (for tests, which run a build tree's helper or a
+    // faulty one); by default the helper installed beside the app.
+    void setDecoderHelpers(const DecoderHelpers::Settings& settings);
+    DecoderHelpers::Settings decoderHelpers() const { return m_helpers->settings(); }
+    DecoderHelpers::Layers decoderLayers() const { return m_helpers->lastLayers(); }
     void setLimits(const Limits& limits);
     const Limits& limits() const { return m_limits; }
     void clearCache();
@@ -134,5 +142,6 @@ private:
     ByteCache<QString, Decoded> m_decoded;
     QHash<quint64, FileJob> m_fileJobs;
     quint64 m_nextJob = 0;
+    std::unique_ptr<DecoderHelpers> m_helpers;
     QThreadPool m_pool;
 };

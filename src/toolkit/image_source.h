@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/image_decoder.h"
+#include "decoder/image_decoder.h"
 #include "toolkit/photo.h"
 
 #include <QImage>

@@ -1,12 +1,12 @@
 #include "toolkit/toolkit.h"
 
+#include "decoder/image_decoder.h"
+#include "decoder/quiet_warnings.h"
 #include "memory/large_blocks.h"
 #include "toolkit/card_grid_accessible.h"
 #include "toolkit/feedback.h"
-#include "toolkit/image_decoder.h"
 #include "toolkit/navigator.h"
 #include "toolkit/photo.h"
-#include "toolkit/quiet_warnings.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -105,7 +105,7 @@ cp -n "$root"/var/cache/apt/archives/*.deb "$cache/archives-$codename/" 2>/dev/n
 in_root sh -c 'command -v tarvelo' >/dev/null && pass "tarvelo is on PATH" || fail "tarvelo is not on PATH"
 
 in_root dpkg -L tarvelo | sort >"$out/files.txt"
-unexpected=$(grep -vE "^/(\.|usr|usr/bin|usr/bin/tarvelo|usr/share|usr/share/applications|usr/share/applications/$id\.desktop|usr/share/metainfo|usr/share/metainfo/$id\.metainfo\.xml|usr/share/icons(/hicolor(/[0-9]+x[0-9]+|/scalable)?(/apps(/$id\.(png|svg))?)?)?|usr/share/doc|usr/share/doc/tarvelo|usr/share/doc/tarvelo/(copyright|changelog\.gz|sbom\.spdx\.json)|usr/share/man|usr/share/man/man1|usr/share/man/man1/tarvelo\.1\.gz)$" "$out/files.txt" || true)
+unexpected=$(grep -vE "^/(\.|usr|usr/bin|usr/bin/tarvelo|usr/libexec|usr/libexec/tarvelo|usr/libexec/tarvelo/tarvelo-decoder|usr/share|usr/share/applications|usr/share/applications/$id\.desktop|usr/share/metainfo|usr/share/metainfo/$id\.metainfo\.xml|usr/share/icons(/hicolor(/[0-9]+x[0-9]+|/scalable)?(/apps(/$id\.(png|svg))?)?)?|usr/share/doc|usr/share/doc/tarvelo|usr/share/doc/tarvelo/(copyright|changelog\.gz|sbom\.spdx\.json)|usr/share/man|usr/share/man/man1|usr/share/man/man1/tarvelo\.1\.gz)$" "$out/files.txt" || true)
 [ -z "$unexpected" ] && pass "dpkg -L lists only the expected files" || fail "unexpected files: $unexpected"
 
 # The display is this machine's; the app in the root reaches it through X's abstract socket

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "services/file_selector.h"
 #include "services/registry.h"
+#include "support/fixtures.h"
 #include "support/local_network.h"
 #include "support/photo_faults.h"
 #include "support/warning_test.h"
@@ -15,6 +16,7 @@
 void AppTest::initTestCase()
 {
     Toolkit::install(*qApp);
+    Fixtures::useBuiltDecoder();
     installQtTranslations();
     if (m_host == PhotoHost::None)
         return;

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "toolkit/image_loader.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
@@ -25,6 +27,15 @@ QByteArray bigEndian32(quint32 value)
     return out;
 }
 } // namespace
+
+void Fixtures::useBuiltDecoder()
+{
+#ifdef TARVELO_DECODER_PROGRAM
+    DecoderHelpers::Settings settings = ImageLoader::instance().decoderHelpers();
+    settings.program = QStringLiteral(TARVELO_DECODER_PROGRAM);
+    ImageLoader::instance().setDecoderHelpers(settings);
+#endif
+}
 
 QByteArray Fixtures::solidGif(QSize size, QColor colour)
 {

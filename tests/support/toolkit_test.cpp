@@ -1,5 +1,6 @@
 #include "support/toolkit_test.h"
 
+#include "support/fixtures.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ ScreenMetrics ToolkitTest::metricsFor(double width, double height, double pixelR
 void ToolkitTest::initTestCase()
 {
     Toolkit::install(*qApp);
+    Fixtures::useBuiltDecoder();
 }
 
 void ToolkitTest::init()

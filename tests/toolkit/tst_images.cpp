@@ -1,5 +1,6 @@
 // Pictures: decoding under limits, and photographs fetched over HTTPS from a local server.
 
+#include "decoder/image_decoder.h"
 #include "support/bad_files.h"
 #include "support/fixtures.h"
 #include "support/grid_fixture.h"
@@ -9,7 +10,6 @@
 #include "support/probes.h"
 #include "support/process_memory.h"
 #include "toolkit/entry_model.h"
-#include "toolkit/image_decoder.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/image_view.h"
 #include "toolkit/reader_spy.h"
@@ -187,6 +187,7 @@ private:
 void TestImages::initTestCase()
 {
     Toolkit::install(*qApp);
+    Fixtures::useBuiltDecoder();
     m_certificate = makeCertificate();
     QVERIFY(!m_certificate.isNull());
     m_server = std::make_unique<TestHttpsServer>(m_certificate);
@@ -363,7 +364,6 @@ void TestImages::pickedPicturesKeepEveryFormat_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("everyReaderAsked");
 
     const QSize size(96, 64);
     // The formats of the picture dialog's filter.
@@ -373,23 +373,20 @@ void TestImages::pickedPicturesKeepEveryFormat_data()
                                   : QByteArray(extension) == "tif"
                                       ? "TIFF"
                                       : QByteArray(extension).toUpper();
-        // Qt knows no "apng": the format is found from the content, which every reader
-        // plugin is asked about before Qt's own PNG reader.
         QTest::newRow(extension) << QStringLiteral("foto.") + QLatin1String(extension)
-                                 << Fixtures::encodedImage(size, format.constData())
-                                 << (format == "PNG" && QByteArray(extension) == "apng");
+                                 << Fixtures::encodedImage(size, format.constData());
     }
-    QTest::newRow("gif") << "foto.gif" << Fixtures::solidGif(size) << false;
-    QTest::newRow("bmp with no extension") << "foto" << Fixtures::encodedImage(size, "BMP") << true;
+    QTest::newRow("gif") << "foto.gif" << Fixtures::solidGif(size);
+    QTest::newRow("bmp with no extension") << "foto" << Fixtures::encodedImage(size, "BMP");
+    QTest::newRow("png named .jpg") << "foto.jpg" << Fixtures::encodedImage(size, "PNG");
 }
 
-// A picture the seller picks is read by whichever reader knows it: only photographs from the
-// network are held to the photograph formats.
+// A picture the seller picks is read by the reader of the dialog's format its first bytes name,
+// whatever its name says; no reader of the app's own process is asked about it.
 void TestImages::pickedPicturesKeepEveryFormat()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, everyReaderAsked);
     QVERIFY(!bytes.isEmpty());
     const QString path = m_dir.filePath(name);
     QVERIFY(Fixtures::writeFile(path, bytes));
@@ -401,7 +398,7 @@ void TestImages::pickedPicturesKeepEveryFormat()
     QTRY_VERIFY(result.has_value());
     QVERIFY2(result->ok(), qPrintable(result->error));
     QCOMPARE(result->sourceSize, QSize(96, 64));
-    QCOMPARE(readerProbes() > probesBefore, everyReaderAsked);
+    QCOMPARE(readerProbes(), probesBefore);
 }
 
 void TestImages::acceptNamesOnlyWhatWeRead()

@@ -41,6 +41,9 @@ double scaleFor(QSize source, const DecodeTarget& target);
 // The formats a photograph from the network may be in: JPEG, PNG, WebP and GIF, those of them
 // this build has a reader for, in the order a host should prefer them (Qt's format names).
 QList<QByteArray> photoFormats();
+// The formats a picked file may be in, as the file dialog offers them: JPEG, PNG (animated too),
+// BMP, WebP, GIF and TIFF, those this build has a reader for.
+QList<QByteArray> pickedFileFormats();
 // The Accept header of a photograph's request: the media types of photoFormats(), in their
 // order and nothing else, so that a host that picks the format by it sends one we can read.
 QByteArray photoAcceptHeader();
@@ -61,5 +64,13 @@ DecodeResult decodeImageData(const QByteArray& data, const QList<DecodeTarget>& 
 // reader sees it, so a photo host never reaches the readers of other formats.
 DecodeResult decodePhoto(const QByteArray& data, const QList<DecodeTarget>& targets,
                          const DecodeLimits& limits = {});
+// A picked file's bytes: decoded by the reader of the one format among pickedFileFormats()
+// that its first bytes tell, and refused like a photograph otherwise.
+DecodeResult decodePickedFile(const QByteArray& data, const QList<DecodeTarget>& targets,
+                              const DecodeLimits& limits = {});
+// Bytes decoded by the reader of the one format among formats that their first bytes tell;
+// anything else is refused ("not a <what> format: ...") before any reader sees it.
+DecodeResult decodeAs(const QByteArray& data, const QList<QByteArray>& formats, const QString& what,
+                      const QList<DecodeTarget>& targets, const DecodeLimits& limits = {});
 DecodeResult decodeImageFile(const QString& path, const QList<DecodeTarget>& targets,
                              const DecodeLimits& limits = {});

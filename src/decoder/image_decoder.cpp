@@ -1,6 +1,6 @@
-#include "toolkit/image_decoder.h"
+#include "decoder/image_decoder.h"
 
-#include "toolkit/quiet_warnings.h"
+#include "decoder/quiet_warnings.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,6 +14,8 @@
 namespace {
 // In the order a photo host should prefer them: WebP is the smallest for the same picture.
 const QByteArray kPhotoFormats[] = {"webp", "png", "jpeg", "gif"};
+// What the file dialog offers (an animated PNG is a PNG).
+const QByteArray kPickedFileFormats[] = {"jpeg", "png", "bmp", "webp", "gif", "tiff"};
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
@@ -79,6 +81,19 @@ QString pngChunkPastTheEnd(QIODevice* device)
     return reason;
 }
 
+// Those of formats this build has a reader for, in their order.
+template <size_t N>
+QList<QByteArray> readableAmong(const QByteArray (&formats)[N])
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QList<QByteArray> present;
+    for (const QByteArray& format : formats) {
+        if (readable.contains(format))
+            present.append(format);
+    }
+    return present;
+}
+
 bool swapsSides(QImageIOHandler::Transformations transformation)
 {
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
@@ -111,15 +126,13 @@ double scaleFor(QSize source, const DecodeTarget& target)
 
 QList<QByteArray> photoFormats()
 {
-    static const QList<QByteArray> formats = [] {
-        const QList<QByteArray> readable = QImageReader::supportedImageFormats();
-        QList<QByteArray> present;
-        for (const QByteArray& format : kPhotoFormats) {
-            if (readable.contains(format))
-                present.append(format);
-        }
-        return present;
-    }();
+    static const QList<QByteArray> formats = readableAmong(kPhotoFormats);
+    return formats;
+}
+
+QList<QByteArray> pickedFileFormats()
+{
+    static const QList<QByteArray> formats = readableAmong(kPickedFileFormats);
     return formats;
 }
 
@@ -224,19 +237,31 @@ DecodeResult decodeImageData(const QByteArray& data, const QList<DecodeTarget>& 
     return decodeImage(&buffer, targets, limits);
 }
 
-DecodeResult decodePhoto(const QByteArray& data, const QList<DecodeTarget>& targets,
-                         const DecodeLimits& limits)
+DecodeResult decodeAs(const QByteArray& data, const QList<QByteArray>& formats, const QString& what,
+                      const QList<DecodeTarget>& targets, const DecodeLimits& limits)
 {
     const QByteArray format = pictureFormatOf(data.left(16));
-    if (format.isEmpty() || !photoFormats().contains(format)) {
-        const QString what = format.isEmpty() ? QStringLiteral("an unknown format")
-                                              : QString::fromLatin1(format).toUpper();
-        return {QImage(), QSize(), QStringLiteral("not a photograph format: %1").arg(what)};
+    if (format.isEmpty() || !formats.contains(format)) {
+        const QString found = format.isEmpty() ? QStringLiteral("an unknown format")
+                                               : QString::fromLatin1(format).toUpper();
+        return {QImage(), QSize(), QStringLiteral("not a %1 format: %2").arg(what, found)};
     }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     return decodeImage(&buffer, targets, limits, format);
+}
+
+DecodeResult decodePhoto(const QByteArray& data, const QList<DecodeTarget>& targets,
+                         const DecodeLimits& limits)
+{
+    return decodeAs(data, photoFormats(), QStringLiteral("photograph"), targets, limits);
+}
+
+DecodeResult decodePickedFile(const QByteArray& data, const QList<DecodeTarget>& targets,
+                              const DecodeLimits& limits)
+{
+    return decodeAs(data, pickedFileFormats(), QStringLiteral("picture"), targets, limits);
 }
 
 DecodeResult decodeImageFile(const QString& path, const QList<DecodeTarget>& targets,

@@ -1,4 +1,4 @@
-#include "toolkit/quiet_warnings.h"
+#include "decoder/quiet_warnings.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
