@@ -2,7 +2,7 @@
 # Builds the benchmarks (release) and prints the tables: start-up as the median of interleaved
 # runs (A B A B ...) against a bare Qt window; the in-process suite (pushes against a bare page
 # switch, photographs, UI stalls, the grid at scale, idle cost, steady memory, network faults) as medians
-# of five runs.
+# of five runs; the decoder helper against decoding in process.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/help.sh" && help_if_asked "$0" "$@"
 cd "$(dirname "$0")/.."
@@ -76,3 +76,17 @@ for fault in refused silent trickle announced_200mb unannounced_200mb reset redi
     printf '| %s | %.0f | %s | %.0f |\n' "${fault//_/ }" "$(fig "fault_${fault}_stall_ms")" "$shown" \
         "$(fig "fault_${fault}_memory_kb")"
 done
+
+# The decoder helper against decoding in the app's process, three runs of 200 pictures each.
+for run in 1 2 3; do
+    QT_QPA_PLATFORM=offscreen "$bin/bench_decoder" 2>/dev/null >"$runtime/decoder-$run" ||
+        { echo "bench_decoder failed"; exit 1; }
+done
+dfig() { cat "$runtime"/decoder-* | awk -v k="$1" '$1 == k { print $2 }' | median; }
+printf '\n| photograph 1200 × 800 → 450 × 300 (median of 200, ms) | in the app'"'"'s process | in the confined helper | ratio |\n|---|---|---|---|\n'
+for format in jpg webp png; do
+    here=$(dfig "decode_${format}_in_process_ms") confined=$(dfig "decode_${format}_confined_ms")
+    printf '| %s | %.2f | %.2f | %s× |\n' "$format" "$here" "$confined" "$(ratio "$confined" "$here")"
+done
+printf '| a helper'"'"'s start, spawn to ready (ms) | | %.1f | |\n' "$(dfig helper_start_ms)"
+printf '| a helper'"'"'s resident memory after 600 pictures (MiB) | | %s | |\n' "$(mib "$(dfig helper_resident_kb)")"

@@ -29,16 +29,6 @@
 #include <vector>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer the helper has no address-space limit (the sanitizer reserves terabytes
-// for its shadow memory): its allocator takes the limit's place, and fails an allocation past
-// it as the system would.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1:malloc_limit_mb=1536";
-}
-#endif
-
 namespace {
 using namespace DecoderWire;
 
@@ -149,7 +139,7 @@ void startThreads()
 void warmUp()
 {
     const QList<DecodeTarget> targets{{QSize(40, 30), DecodeTarget::Fit::Cover}};
-    for (const QByteArray& bytes : samples(QSize(640, 480))) {
+    for (const QByteArray& bytes : samples(QSize(256, 192))) {
         decodePhoto(bytes, targets);
         decodePickedFile(bytes, targets);
     }

@@ -147,16 +147,19 @@ void TestDecoderHelpers::aHelperThatMisbehavesCostsOnlyItsPicture_data()
     // The sanitizers report a crash with calls the filter forbids: the filter ends it first.
     const QString crashed = QStringLiteral("the decoder stopped: a forbidden system call (SIGSYS)");
     const QString aborted = crashed;
+    // And AddressSanitizer's shadow memory leaves no room for an address-space limit: the
+    // deadline ends an allocation without end.
+    const QString exhausted = QStringLiteral("the decoder stopped: no answer in 1 s");
 #else
     const QString crashed = QStringLiteral("the decoder stopped: a memory fault (SIGSEGV)");
     const QString aborted = QStringLiteral("the decoder stopped: it aborted (SIGABRT)");
+    const QString exhausted = QStringLiteral("the decoder ran out of memory");
 #endif
     QTest::newRow("crashes") << QByteArray("crash") << crashed;
     QTest::newRow("aborts") << QByteArray("abort") << aborted;
     QTest::newRow("hangs") << QByteArray("hang")
                            << QStringLiteral("the decoder stopped: no answer in 1 s");
-    QTest::newRow("allocates without end")
-        << QByteArray("allocate") << QStringLiteral("the decoder ran out of memory");
+    QTest::newRow("allocates without end") << QByteArray("allocate") << exhausted;
     QTest::newRow("a short answer")
         << QByteArray("short")
         << QStringLiteral("the decoder's answer was refused: not an outcome");
