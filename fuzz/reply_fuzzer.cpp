@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The request as the app makes them: one target from the input, the app's limits.
     Request::Target target;
     std::memcpy(&target, data, sizeof(target));
-    const QList<DecodeTarget> targets{{QSize(target.width % 2048, target.height % 2048),
-                                       target.contain & 1 ? DecodeTarget::Fit::Contain
-                                                          : DecodeTarget::Fit::Cover}};
+    const QList<DecodeTarget> targets{
+        {QSize(target.width % 2048, target.height % 2048),
+         target.contain & 1 ? DecodeTarget::Fit::Contain : DecodeTarget::Fit::Cover}};
     const Request request = makeRequest(Source::Photograph, targets, {}, 1);
     Outcome outcome;
     std::memcpy(&outcome, data + sizeof(target), sizeof(outcome));
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     // The pixel memory, exactly as large as the app makes it (filled from the rest of the
     // input): the copy must stay inside it, which AddressSanitizer checks.
-    std::vector<uchar> pixels(size_t(bytes));
+    std::vector<uchar> pixels(static_cast<size_t>(bytes));
     const size_t rest = size - sizeof(target) - sizeof(outcome);
     std::memcpy(pixels.data(), data + sizeof(target) + sizeof(outcome),
                 std::min(rest, pixels.size()));

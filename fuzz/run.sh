@@ -2,7 +2,8 @@
 # Builds the picture-decoding fuzzer (the fuzz preset: clang, libFuzzer, ASan, UBSan) and runs
 # it for a bounded time on a small seed corpus of valid pictures made here, plus every input
 # that once failed it (fuzz/regressions/, tried at the start of every run); then the fuzzer of
-# the app's side of the decoder helper's protocol for a third of that time.
+# the app's side of the decoder helper's protocol for a third of that time, with its own
+# regressions (fuzz/reply-regressions/).
 # Usage: fuzz/run.sh [SECONDS]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/help.sh" && help_if_asked "$0" "$@"
@@ -27,6 +28,6 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_err
     -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$work/" -print_final_stats=1 2>&1 | tail -n 25
 # The app's side of the decoder helper's protocol, a third of that time: its input is small.
 mkdir -p "$work/reply-corpus"
-"$work/fuzz/tarvelo_reply_fuzzer" "$work/reply-corpus" -max_total_time=$((seconds / 3 + 1)) \
+"$work/fuzz/tarvelo_reply_fuzzer" "$work/reply-corpus" fuzz/reply-regressions -max_total_time=$((seconds / 3 + 1)) \
     -timeout=10 -rss_limit_mb=2048 -max_len=4096 -artifact_prefix="$work/reply-" \
     -print_final_stats=1 2>&1 | tail -n 12

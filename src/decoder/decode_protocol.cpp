@@ -14,10 +14,11 @@ constexpr QImage::Format kShipped[] = {
     QImage::Format_RGBX64, QImage::Format_RGBA64,     QImage::Format_RGBA64_Premultiplied,
 };
 
+// As a number: a value outside the enumeration must not be made one (undefined behaviour).
 bool shipped(std::uint32_t format)
 {
-    return std::find(std::begin(kShipped), std::end(kShipped), QImage::Format(format)) !=
-           std::end(kShipped);
+    return std::any_of(std::begin(kShipped), std::end(kShipped),
+                       [format](QImage::Format f) { return std::uint32_t(f) == format; });
 }
 
 // QImage's own stride: each line padded to 32 bits.
@@ -74,7 +75,7 @@ QString readRequest(const Request& request, QList<DecodeTarget>* targets, Decode
 
 QImage shippedFormat(const QImage& image)
 {
-    if (image.isNull() || shipped(image.format()))
+    if (image.isNull() || shipped(std::uint32_t(image.format())))
         return image;
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
