@@ -51,12 +51,13 @@ build_packages() {
 # end-to-end runs, clang with the sanitizer runtime of the release's default version (for the
 # fuzzer), a debugger for the stacks of an app that a check finds crashed or hung, a web server
 # that stands in for the photo hosts with the encoders of the formats it offers, a screen
-# reader's side of AT-SPI for the accessibility walk, the package check's validators and
-# minimal root, and unzip for the Windows package. No test installs anything itself.
+# reader's side of AT-SPI for the accessibility walk, GNOME's platform theme (the GTK one) for
+# the keyboard suite under each desktop, the package check's validators and minimal root, and
+# unzip for the Windows package. No test installs anything itself.
 test_packages() {
     echo openssl xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-dev \
         python3 python3-xlib iproute2 gdb nginx webp libavif-bin \
-        at-spi2-core python3-pyatspi dbus-x11 \
+        at-spi2-core python3-pyatspi dbus-x11 qt6-gtk-platformtheme \
         desktop-file-utils appstream lintian debootstrap unzip
 }
 

@@ -4,6 +4,7 @@
 #include "toolkit/feedback.h"
 #include "toolkit/icons.h"
 #include "toolkit/image_source.h"
+#include "toolkit/key_activation.h"
 #include "toolkit/photo.h"
 #include "toolkit/theme.h"
 
@@ -26,6 +27,7 @@ PictureArea::PictureArea(QWidget* parent)
     , m_spinner(new QVariantAnimation(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    pressWithEnterToo(this);
     setCursor(Qt::PointingHandCursor);
     setAcceptDrops(true);
     setAttribute(Qt::WA_Hover);
@@ -107,16 +109,6 @@ void PictureArea::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
     requestPicture();
-}
-
-void PictureArea::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 QString PictureArea::droppableFile(const QMimeData* mime)

@@ -2,6 +2,7 @@
 
 #include "toolkit/elevation.h"
 #include "toolkit/feedback.h"
+#include "toolkit/key_activation.h"
 #include "toolkit/theme.h"
 
 #include <QPainter>
@@ -16,6 +17,7 @@ RaisedButton::RaisedButton(const QString& text, const Look& look, QWidget* paren
     setText(text);
     setAccessibleName(text);
     setFocusPolicy(Qt::StrongFocus);
+    pressWithEnterToo(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);

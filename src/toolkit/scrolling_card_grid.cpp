@@ -222,7 +222,8 @@ void ScrollingCardGrid::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (currentIndex().isValid()) {
-            activateCard(currentIndex());
+            if (!event->isAutoRepeat()) // a held key opens the card once
+                activateCard(currentIndex());
             event->accept();
             return;
         }

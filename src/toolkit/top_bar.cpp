@@ -1,6 +1,7 @@
 #include "toolkit/top_bar.h"
 
 #include "toolkit/icons.h"
+#include "toolkit/key_activation.h"
 #include "toolkit/screen_metrics.h"
 #include "toolkit/theme.h"
 
@@ -30,6 +31,7 @@ TopBar::TopBar(const Screen::Heading& heading, const BackControlText& back, QWid
 
     m_back->setAutoRaise(true);
     m_back->setFocusPolicy(Qt::StrongFocus);
+    pressWithEnterToo(m_back);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setAccessibleName(back.name);
     m_back->setToolTip(back.toolTip);
