@@ -1,5 +1,6 @@
 #include "toolkit/screen.h"
 
+#include "toolkit/page_keys.h"
 #include "toolkit/scroll_bars.h"
 
 #include <QScrollArea>
@@ -18,6 +19,7 @@ QWidget* Screen::makeScrollingBody()
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBars::makeSlim(m_scrollArea);
+    scrollWithPageKeys(m_scrollArea);
     m_scrollArea->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(m_scrollArea);
     m_scrollArea->setWidget(content); // fills content with the Window role (see Navigator)

@@ -5,13 +5,18 @@
 #include "app/catalogo.h"
 #include "app/picture_area.h"
 #include "app/splash_screen.h"
+#include "app/us_perfiles.h"
 #include "app/vender.h"
 #include "support/app_test.h"
 #include "support/app_window.h"
+#include "toolkit/outlined_field.h"
 #include "toolkit/raised_button.h"
 #include "toolkit/scrolling_card_grid.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -28,6 +33,9 @@ private Q_SLOTS:
     void theDesktopsThemeIsInForce();
     void oneTapOneAction_data();
     void oneTapOneAction();
+    void aProfileScrollsFromTheKeyboard_data();
+    void aProfileScrollsFromTheKeyboard();
+    void aTextFieldKeepsItsKeys();
 
 private:
     static void tap(QWidget* widget, Qt::Key key);
@@ -118,6 +126,80 @@ void TestKeys::oneTapOneAction()
     tap(grid, key);
     window.settle();
     QCOMPARE(window.navigator->depth(), 3); // one profile opened
+}
+
+void TestKeys::aProfileScrollsFromTheKeyboard_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<bool>("fromTheBottom");
+    QTest::addColumn<QString>("where"); // top, one step, one page, bottom
+
+    QTest::newRow("Page Down") << Qt::Key_PageDown << false << QStringLiteral("one page");
+    QTest::newRow("Down") << Qt::Key_Down << false << QStringLiteral("one step");
+    QTest::newRow("End") << Qt::Key_End << false << QStringLiteral("bottom");
+    QTest::newRow("Home") << Qt::Key_Home << true << QStringLiteral("top");
+    QTest::newRow("Page Up") << Qt::Key_PageUp << true << QStringLiteral("a page up");
+    QTest::newRow("Up") << Qt::Key_Up << true << QStringLiteral("a step up");
+}
+
+// A store's products lie below the fold in a small window: the page scrolls from the keyboard
+// while the focus is on its one control ("Contactar"), as it would anywhere on the page.
+void TestKeys::aProfileScrollsFromTheKeyboard()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, fromTheBottom);
+    QFETCH(QString, where);
+    AppWindow window; // 1000 x 500: the products end more than a page below the top
+    QVERIFY(window.isActive());
+    click(window.top<SplashScreen>()->buyButton());
+    window.settle();
+    ScrollingCardGrid* grid = window.top<CatalogScreen>()->grid();
+    grid->setFocus();
+    QTRY_VERIFY(grid->currentIndex().isValid());
+    tap(grid, Qt::Key_Return);
+    window.settle();
+    auto* profile = window.top<StoreProfileScreen>();
+    QVERIFY(profile);
+    QScrollBar* bar = profile->page()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > bar->pageStep()); // more than a page below
+    if (fromTheBottom)
+        bar->setValue(bar->maximum());
+    const int before = bar->value();
+    QAbstractButton* contact = profile->contactButton();
+    contact->setFocus();
+    QTRY_VERIFY(contact->hasFocus());
+    tap(contact, key);
+    const QHash<QString, int> expected{
+        {QStringLiteral("top"), 0},
+        {QStringLiteral("one step"), bar->singleStep()},
+        {QStringLiteral("one page"), bar->pageStep()},
+        {QStringLiteral("bottom"), bar->maximum()},
+        {QStringLiteral("a page up"), before - bar->pageStep()},
+        {QStringLiteral("a step up"), before - bar->singleStep()},
+    };
+    QCOMPARE(bar->value(), expected.value(where));
+    QVERIFY(contact->hasFocus()); // the keys scrolled; they did not move the focus
+}
+
+// In a text field Home, End and Space edit the text, and the page stays where it is.
+void TestKeys::aTextFieldKeepsItsKeys()
+{
+    AppWindow window(QSize(1280, 300)); // wide and low: the form is taller than the window
+    QVERIFY(window.isActive());
+    click(window.top<SplashScreen>()->sellButton());
+    window.settle();
+    auto* sell = window.top<SellScreen>();
+    QLineEdit* name = sell->nameField()->lineEdit();
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, QStringLiteral("Zapatos"));
+    QScrollBar* bar = sell->findChild<QScrollArea*>()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const int before = bar->value();
+    for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Space})
+        QTest::keyClick(name, key);
+    QCOMPARE(bar->value(), before);
+    QCOMPARE(name->text(), QStringLiteral("Zapatos ")); // Space typed a space at the end
 }
 
 QTEST_MAIN(TestKeys)
