@@ -82,8 +82,7 @@ QString pngChunkPastTheEnd(QIODevice* device)
 }
 
 // Those of formats this build has a reader for, in their order.
-template <size_t N>
-QList<QByteArray> readableAmong(const QByteArray (&formats)[N])
+template <size_t N> QList<QByteArray> readableAmong(const QByteArray (&formats)[N])
 {
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
     QList<QByteArray> present;
@@ -174,7 +173,11 @@ DecodeResult decodeImage(QIODevice* device, const QList<DecodeTarget>& targets,
         reader.setAutoDetectImageFormat(false);
     }
 
-    const QSize stored = reader.size(); // from the header; nothing decoded yet
+    QSize stored = reader.size(); // from the header; nothing decoded yet
+    // A top-down BMP: Qt's reader gives its header's height as it is there, negative, and reads
+    // the picture all the same.
+    if (reader.format() == "bmp" && stored.width() > 0 && stored.height() < 0)
+        stored.setHeight(-stored.height());
     if (!stored.isValid()) {
         result.error = reader.canRead()
                            ? QStringLiteral("unknown image size")

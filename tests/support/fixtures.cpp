@@ -116,6 +116,19 @@ QByteArray Fixtures::encodedImage(QSize size, const char* format, QColor tint)
     return bytes;
 }
 
+QByteArray Fixtures::topDownBmp(QSize size)
+{
+    QByteArray bmp = encodedImage(size, "BMP");
+    const quint32 pixels = qFromLittleEndian<quint32>(bmp.constData() + 10);
+    const qint32 height = qFromLittleEndian<qint32>(bmp.constData() + 22);
+    const int stride = int((bmp.size() - pixels) / quint32(height));
+    QByteArray rows;
+    for (int row = height - 1; row >= 0; --row)
+        rows += bmp.mid(int(pixels) + row * stride, stride);
+    qToLittleEndian<qint32>(-height, bmp.data() + 22);
+    return bmp.left(int(pixels)) + rows;
+}
+
 QByteArray Fixtures::pngHeader(quint32 width, quint32 height)
 {
     const QByteArray ihdr = bigEndian32(width) + bigEndian32(height) +

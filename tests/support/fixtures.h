@@ -24,6 +24,9 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 QImage canvas(QSize size, double ratio);
 // The largest difference of any channel between two images of one size.
 int largestDifference(const QImage& a, const QImage& b);
+// pattern(size) as a top-down BMP: the header's height negative, the first row first (Qt writes
+// bottom-up ones only).
+QByteArray topDownBmp(QSize size);
 // The loader decodes with this build's decoder helper (the tests and benchmarks do not run
 // beside the app, where the loader looks for it).
 void useBuiltDecoder();

@@ -22,6 +22,7 @@ private Q_SLOTS:
 
     void decodesAsThisProcessWould_data();
     void decodesAsThisProcessWould();
+    void aTopDownBmpShowsTheRightWayUp();
     void confinesItselfBeforeItDecodes();
     void refusesWhatTheReadersMayNotSee_data();
     void refusesWhatTheReadersMayNotSee();
@@ -73,6 +74,8 @@ void TestDecoderHelpers::decodesAsThisProcessWould_data()
                                         {QSize(500, 100), DecodeTarget::Fit::Contain}};
     QTest::newRow("picked bmp") << Fixtures::encodedImage(size, "BMP") << Source::PickedFile
                                 << card;
+    QTest::newRow("picked top-down bmp")
+        << Fixtures::topDownBmp(size) << Source::PickedFile << card;
     QTest::newRow("picked tiff") << Fixtures::encodedImage(size, "TIFF") << Source::PickedFile
                                  << card;
 }
@@ -88,8 +91,23 @@ void TestDecoderHelpers::decodesAsThisProcessWould()
                                                            : decodePickedFile(bytes, targets);
     QVERIFY2(confined.ok(), qPrintable(confined.error));
     QVERIFY(here.ok());
+    QCOMPARE(confined.sourceSize, QSize(640, 480));
     QCOMPARE(confined.sourceSize, here.sourceSize);
     QCOMPARE(confined.image, DecoderWire::shippedFormat(here.image));
+}
+
+// A BMP stored top-down (a negative height in its header) is a valid picture that Qt reads:
+// shown the way up it was stored, at its size.
+void TestDecoderHelpers::aTopDownBmpShowsTheRightWayUp()
+{
+    DecoderHelpers helpers(settings(TARVELO_DECODER_PROGRAM));
+    const QSize size(64, 48);
+    const DecodeResult result =
+        helpers.decode(Source::PickedFile, Fixtures::topDownBmp(size), {}, {});
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.sourceSize, size);
+    QCOMPARE(result.image.convertToFormat(QImage::Format_RGB32),
+             Fixtures::pattern(size, QColor(0x3a, 0x7b, 0xd5)));
 }
 
 void TestDecoderHelpers::confinesItselfBeforeItDecodes()
