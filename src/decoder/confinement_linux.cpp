@@ -185,7 +185,6 @@ QString lockDown(int channel)
     limit(RLIMIT_CPU, kCpuSeconds);
     limit(RLIMIT_NOFILE, kDescriptors);
     limit(RLIMIT_FSIZE, 0);
-    limit(RLIMIT_NPROC, 0);
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return QStringLiteral("no_new_privs: %1").arg(QString::fromLocal8Bit(strerror(errno)));
 

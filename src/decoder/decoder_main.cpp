@@ -299,6 +299,10 @@ int main()
 {
     Confinement::Layers layers;
     Confinement::detach(kChannel, &layers);
+    // Qt 6.6 and later scale and convert pictures on a thread pool of QtGui's own, whose idle
+    // threads expire: the next picture would start one, which the filter forbids. Without it
+    // they are done on the decoding thread (Qt 6.4 uses the global pool, started below).
+    qputenv("QT_NO_GUI_THREADPOOL", "1");
     qInstallMessageHandler(discard);
     // Few malloc arenas: each thread's own would take 64 MiB of the address-space limit.
     mallopt(M_ARENA_MAX, 2);
