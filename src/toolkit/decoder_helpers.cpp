@@ -248,6 +248,7 @@ DecoderHelpers::Layers DecoderHelpers::lastLayers() const
 std::unique_ptr<DecoderHelpers::Helper> DecoderHelpers::take(QString* error)
 {
     Settings settings;
+    quint64 generation = 0;
     {
         std::unique_lock lock(m_mutex);
         m_available.wait(lock, [this] {
@@ -266,8 +267,11 @@ std::unique_ptr<DecoderHelpers::Helper> DecoderHelpers::take(QString* error)
         }
         ++m_running;
         settings = m_settings;
+        generation = m_generation;
     }
     std::unique_ptr<Helper> helper = start(settings, error);
+    if (helper)
+        helper->generation = generation;
     {
         std::lock_guard lock(m_mutex);
         if (helper) {
@@ -347,7 +351,6 @@ std::unique_ptr<DecoderHelpers::Helper> DecoderHelpers::start(const Settings& se
     char* const argv[] = {const_cast<char*>(program.constData()), nullptr};
     char* const environment[] = {nullptr}; // nothing of the app's environment
     auto helper = std::make_unique<Helper>();
-    helper->generation = m_generation;
     const int spawned =
         posix_spawn(&helper->pid, program.constData(), &actions, &attributes, argv, environment);
     posix_spawn_file_actions_destroy(&actions);
@@ -399,8 +402,9 @@ DecodeResult DecoderHelpers::decode(Source source, const QByteArray& bytes,
     if (input < 0)
         return failed(error);
     const Request request = makeRequest(source, targets, limits, bytes.size());
+    const Settings now = settings();
     const int deadlineMs =
-        source == Source::Photograph ? settings().photoDeadlineMs : settings().pickedFileDeadlineMs;
+        source == Source::Photograph ? now.photoDeadlineMs : now.pickedFileDeadlineMs;
     // A helper from the pool may have ended while it waited (it ends itself after running
     // out of memory): the request then goes to a fresh one.
     std::unique_ptr<Helper> helper;
@@ -423,6 +427,11 @@ DecodeResult DecoderHelpers::decode(Source source, const QByteArray& bytes,
     if (!helper)
         return failed(error);
 
+    // Ends the helper, which is not used again (its destructor ends the process).
+    const auto retire = [&] {
+        helper.reset();
+        giveBack({});
+    };
     QElapsedTimer clock;
     clock.start();
     // Ends the helper, which is not used again, and says why the picture failed.
@@ -443,8 +452,7 @@ DecodeResult DecoderHelpers::decode(Source source, const QByteArray& bytes,
             reason = QStringLiteral("the decoder's answer was refused: %1").arg(what);
             break;
         }
-        helper.reset();
-        giveBack({});
+        retire();
         return failed(reason);
     };
 
@@ -461,16 +469,12 @@ DecodeResult DecoderHelpers::decode(Source source, const QByteArray& bytes,
     if (!outcome.decoded) {
         // A picture that failed may have been the first step of an attack: this helper goes.
         result.error = errorOf(outcome.error, outcome.errorBytes);
-        helper->end();
-        helper.reset();
-        giveBack({});
+        retire();
         return result;
     }
     const int pixels = sharedMemory(pixelBytes, {}, true, &error);
     if (pixels < 0) {
-        helper->end();
-        helper.reset();
-        giveBack({});
+        retire();
         return failed(error);
     }
     PixelBuffer buffer;
@@ -496,11 +500,10 @@ DecodeResult DecoderHelpers::decode(Source source, const QByteArray& bytes,
                            .arg(outcome.width)
                            .arg(outcome.height);
     // A picked file is the seller's own, but may come from anywhere: its helper is not reused.
-    if (source == Source::PickedFile) {
-        helper->end();
-        helper.reset();
-    }
-    giveBack(std::move(helper));
+    if (source == Source::PickedFile)
+        retire();
+    else
+        giveBack(std::move(helper));
     return result;
 }
 #else
